@@ -1,0 +1,87 @@
+#pragma once
+
+#include "res_icon_reader.h"
+#include "zpopup.h"
+
+#include <QStringList>
+
+class LanguageCatalogue;
+class ZListBox;
+class ZOptionsMenu;
+class ZSoftKey;
+
+// The file manager's one window: a folder listing with an options menu, in one
+// of four modes.
+class fileDialog : public ZPopup {
+    Q_OBJECT
+public:
+    enum Mode {
+        ModeBrowse = 0,
+        ModeCopyTarget = 1,
+        ModeMoveTarget = 2,
+        ModeMultiSelect = 3,
+    };
+
+    fileDialog();
+    ~fileDialog() override;
+
+    // Read-only views for the test suites and the bench.
+    QString currentFolder() const { return currentDir; }
+    QString pendingSource() const { return sourcePath; }
+    QStringList pendingNames() const { return checkedNames; }
+    int mode() const { return menuMode; }
+    bool hasMultiSource() const { return multiSource; }
+    int nameColumnIndex() const { return nameColumn; }
+    ZListBox *listBox() const { return fileList; }
+    ZOptionsMenu *options() const { return optionsMenu; }
+    ZOptionsMenu *manage() const { return manageMenu; }
+
+    void listDir(const QString &path, int mode);
+    void buildMenu(int mode);
+
+    // The name of the current row; null when there is none.
+    QString currentName() const;
+    QStringList collectCheckedNames();
+    static bool isValidName(const QString &name);
+
+public slots:
+    void rename();
+    void del();
+    void copy();
+    void move();
+    void multi_del();
+    void multi_copy();
+    void multi_move();
+    void back();
+    void copy_to();
+    void move_to();
+    void cancel();
+    void createDir();
+    void multiSelect();
+    void multiSelectAll();
+    void multiSelectNon();
+    void quit_app();
+    void about();
+    void obj_selected(int index);
+
+private:
+    // "/" + name at the root, else folder + "/" + name.
+    static QString fullPath(const QString &folder, const QString &name);
+    QString text(const char *key) const;
+
+    RES_ICON_Reader iconReader;
+    int argCount = 0;
+    char **argValues = nullptr;
+    int nameColumn = 1;
+    ZListBox *fileList = nullptr;
+    ZSoftKey *softKey = nullptr;
+    ZOptionsMenu *optionsMenu = nullptr;
+    ZOptionsMenu *manageMenu = nullptr;
+    QString currentDir;
+    QString sourcePath;
+    QStringList checkedNames;
+    QString nameFilter;
+    LanguageCatalogue *catalogue = nullptr;
+    int menuMode = -1;
+    bool multiSource = false;
+};

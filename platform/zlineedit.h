@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QLineEdit>
+
+// The single-line text field of the capture dialogs.
+class ZLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit ZLineEdit(QWidget *parent = nullptr);
+    ~ZLineEdit() override;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class ZOptionsMenu;
+
+// The soft-key bar: a left (0) and a right (1) key with a label each. A key
+// with an options menu opens it above the bar; while a menu is open the keys
+// read the "show" texts and run or close the menu. A key with a clicked slot
+// calls it. Keys and taps on the labels come through press().
+class ZSoftKey : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZSoftKey(const char *type, QWidget *parent, QObject *second = nullptr);
+    ~ZSoftKey() override;
+
+    void setText(int key, const QString &text, int priority = 0);
+    QString text(int key) const;
+    // What the bar shows for the key right now (the menu texts while a menu is open).
+    QString shownText(int key) const;
+
+    void setClickedSlot(int key, QObject *receiver, const char *member);
+    bool hasClickedSlot(int key) const;
+
+    void setOptMenu(int key, ZOptionsMenu *menu);
+    ZOptionsMenu *optMenu(int key) const;
+    // The menu (or submenu) that is open now, or nullptr.
+    ZOptionsMenu *openMenu() const;
+
+    void setTextForOptMenuHide(const QString &left);
+    void setTextForOptMenuShow(const QString &left, const QString &right);
+
+    // Does what the key does: with a menu open, key 0 runs the current entry
+    // and key 1 closes one level; else a key with a menu opens it and a key with
+    // a slot calls it. Returns false when the key has neither, so the owner can
+    // apply its own default reaction.
+    bool press(int key);
+
+    // Keys while a menu is open (Up, Down, Select, the soft keys). Returns true
+    // when the key was taken.
+    bool handleMenuKey(int qtKey);
+
+    QSize sizeHint() const override;
+
+signals:
+    void clicked(int key);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    struct Key {
+        QString text;
+        QPointer<QObject> receiver;
+        QByteArray member;
+        QPointer<ZOptionsMenu> menu;
+    };
+    Key m_keys[2];
+    QString m_menuHideLeft;
+    QString m_menuShowLeft;
+    QString m_menuShowRight;
+    bool m_hideTextSet = false;
+    bool m_showTextSet = false;
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <Qt>
+#include <functional>
+
+class QWidget;
+class ZPopup;
+
+namespace TestSupport {
+
+// A handset of the test's own: a temporary folder set as EZX_ROOT with the
+// platform's fixed folders inside (setup/, am/, mystuff/, tmp/). The previous
+// EZX_ROOT comes back when the object goes.
+class HandsetRoot {
+public:
+    HandsetRoot();
+    ~HandsetRoot();
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    // A platform path ("/ezxlocal/download/mystuff") under this root.
+    QString platformPath(const QString &fixedPath) const;
+    // Writes the system configuration file with "LanguageType = <code>".
+    void setLanguage(const QByteArray &code) const;
+    // A scratch folder for the test's own files, inside the root.
+    QString work() const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+    bool m_hadPrevious = false;
+};
+
+// Arms an action for the next modal popup (the next ZPopup whose exec() runs).
+// The action runs inside that popup's event loop and usually reads what the
+// popup shows and presses one of its keys. Arm it before the call that opens
+// the popup:
+//
+//     ModalAnswer answer([](ZPopup *p) { QCOMPARE(p->title(), "Delete"); pressKey(p, Qt::Key_F1); });
+//     pressKey(window, Qt::Key_F1);   // ... opens the dialog, which the action answers
+//     QVERIFY(answer.wasAnswered());
+//
+// Several can be armed at once; they are used in the order they were armed.
+// A popup nobody answers within the timeout is closed with 0 and counted as
+// unanswered, so a test never hangs.
+class ModalAnswer {
+public:
+    explicit ModalAnswer(std::function<void(ZPopup *)> action, int timeoutMs = 10000);
+    ~ModalAnswer();
+    bool wasAnswered() const;
+    // Title and text (instruction line or message) the popup showed when it was answered.
+    QString seenTitle() const;
+    QString seenText() const;
+
+    struct State;
+
+private:
+    State *m_state = nullptr;
+};
+
+// Ready-made actions: press the left (yes, OK) or the right (no, cancel) soft key.
+std::function<void(ZPopup *)> pressLeft();
+std::function<void(ZPopup *)> pressRight();
+
+// A key as the user presses it, sent to the window (or to the modal popup on top).
+void pressKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Types text into the focused line edit of the popup.
+void typeText(ZPopup *popup, const QString &text);
+
+// Waits (processing events) until the condition holds, at most timeoutMs.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
+
+// Runs a program and gathers what it wrote; returns its exit code (-1 when it did not finish).
+struct ProcessResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+ProcessResult runProcess(const QString &program, const QStringList &args, const QStringList &extraEnv = {},
+                         int timeoutMs = 30000, const QString &workingDir = QString());
+
+}
