@@ -1,0 +1,71 @@
+#pragma once
+
+#include "zkbmainwidget.h"
+
+#include <QUuid>
+
+class QCopChannelWatcher;
+class QTimer;
+class ZConfig;
+class ZListBox;
+class ZSettingItem;
+
+// The settings window of the lock-screen daemon: five rows (Status, AutoLock,
+// AutoRun, Skin, WallPaper) and the About and Exit soft keys.
+class RSettingInterface : public ZKbMainWidget {
+    Q_OBJECT
+public:
+    RSettingInterface();
+    ~RSettingInterface() override;
+
+    // Read-only views for the test suites.
+    bool isDaemonRunning() const { return daemonRunning; }
+    bool isAutoLockOn() const { return autoLockOn; }
+    bool isAutoRunOn() const { return autoRunOn; }
+    QUuid uuid() const { return daemonUuid; }
+    ZListBox *settingsList() const { return m_listBox; }
+
+    void refreshState();
+    void loadTexts();
+    void registerDaemon();
+
+private slots:
+    void slotItemClicked(int index);
+    void slotAbout();
+
+private:
+    QString currentSkin;
+    QString wallPaper;
+    bool daemonRunning = false;
+    bool autoLockOn = false;
+    bool autoRunOn = false;
+    ZConfig *configIni = nullptr;
+    ZConfig *installedDb = nullptr;
+    QUuid daemonUuid;
+    ZSettingItem *statusItem = nullptr;
+    ZSettingItem *autoLockItem = nullptr;
+    ZSettingItem *autoRunItem = nullptr;
+    ZSettingItem *skinItem = nullptr;
+    ZSettingItem *wallPaperItem = nullptr;
+    QString textStatus;
+    QString textAutoLock;
+    QString textAutoRun;
+    QString textSkin;
+    QString textWallPaper;
+    QString textRunning;
+    QString textStopped;
+    QString textEnabled;
+    QString textDisabled;
+    QString textAbout;
+    QString textExit;
+    QString textSkinTitle;
+    QString textSkinSelect;
+    QString textSkinCancel;
+    QString textWallError;
+    QString textWallMsg1;
+    QString textWallMsg2;
+    // Shown when a setting could not be written.
+    QString textSaveError;
+
+    ZListBox *m_listBox = nullptr;
+};

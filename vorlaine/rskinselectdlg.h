@@ -1,0 +1,31 @@
+#pragma once
+
+#include "zpopup.h"
+
+class SkinItem;
+class ZListBox;
+class ZSettingItem;
+
+// Lists the installed skin packages and lets the user pick one. exec() is
+// non-zero when a skin was chosen; selectedSkin then holds its folder name.
+class RSkinSelectDlg : public ZPopup {
+    Q_OBJECT
+public:
+    RSkinSelectDlg(const QString &title, const QString &selectText, const QString &cancelText);
+    ~RSkinSelectDlg() override;
+
+    ZListBox *skinList() const { return listBox; }
+
+private:
+    ZListBox *listBox = nullptr;
+
+public:
+    QString selectedSkin;
+
+private slots:
+    void slotSelected();
+    void slotItemClicked(ZSettingItem *item);
+
+private:
+    void buildSkinList();
+};
