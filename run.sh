@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, lays out the demo handset under ./demo and
+# starts one of the programs on it in a phone-sized window.
+#
+#   ./run.sh [filemanager|vorlaine] [arguments for the program]
+#
+# The file manager starts on the demo's media folder unless arguments are
+# given (they are its start folder and file-name filter). With no display the
+# phone screen is served over VNC. BUILD_DIR (default build), DEMO_DIR
+# (default demo) and VNC_PORT (default 5900, or the next free one) may be set.
+set -euo pipefail
+
+HANDSET_SCRIPT=run.sh
+# shellcheck source=scripts/common.sh
+. "$(dirname "$0")/scripts/common.sh"
+cd "$HANDSET_REPO"
+
+usage() {
+    sed -n '2,10s/^# \{0,1\}//p' "$0"
+    exit "$1"
+}
+
+program=filemanager
+if [ $# -gt 0 ]; then
+    program=$1
+    shift
+fi
+case $program in
+    filemanager | vorlaine) ;;
+    -h | --help) usage 0 ;;
+    *) handset_say "unknown program '$program'"; usage 2 ;;
+esac
+
+DEMO_DIR=${DEMO_DIR:-demo}
+case $DEMO_DIR in
+    /*) ;;
+    *) DEMO_DIR=$HANDSET_REPO/$DEMO_DIR ;;
+esac
+bin=$BUILD_DIR/bin
+
+handset_ensure_packages "${HANDSET_BUILD_PACKAGES[@]}" "${HANDSET_DEMO_PACKAGES[@]}"
+handset_build
+tools/make-demo-handset.sh "$DEMO_DIR" "$bin"
+
+# A desktop gets an ordinary window (the toolkit sizes it like the phone's
+# screen); without one, Qt's VNC platform serves a 240x320 screen.
+choose_screen() {
+    if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        unset QT_QPA_PLATFORM
+        return
+    fi
+    local port=${VNC_PORT:-5900} last
+    last=$((port + 99))
+    # Anything that answers on the port holds it already.
+    while [ "$port" -le "$last" ] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
+        port=$((port + 1))
+    done
+    [ "$port" -le "$last" ] || handset_die "no free VNC port from ${VNC_PORT:-5900} to $last"
+    export QT_QPA_PLATFORM="vnc:size=240x320:port=$port"
+    handset_say "no display: serving the phone screen over VNC on port $port"
+    handset_say "connect with:  vncviewer 127.0.0.1::$port"
+    handset_say "(from another machine:  ssh -L $port:127.0.0.1:$port <this host>, then the same line)"
+    # Qt 6.4's VNC server has no option for the address: it listens on every
+    # interface of this machine, without a password.
+    handset_say "note: Qt's VNC server listens on all interfaces and asks no password;"
+    handset_say "      run this on a trusted network only. Stop it with Ctrl+C."
+}
+
+# True when a session bus answers; a bus is only looked for where one is
+# announced, so that nothing gets started behind our back.
+have_session_bus() {
+    [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ] || return 1
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.GetId >/dev/null 2>&1
+}
+
+# Runs the program, then ends every other client of the bus, which is ours
+# alone: the daemon the settings program started would otherwise outlive it.
+run_then_end_bus_clients() {
+    local status=0 names name pid
+    "$@" || status=$?
+    names=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.ListNames 2>/dev/null |
+        sed -n 's/^ *string "\(:[^"]*\)"$/\1/p') || true
+    for name in $names; do
+        pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+            /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null |
+            sed -n 's/^ *uint32 \([0-9]*\)$/\1/p') || true
+        if [ -n "$pid" ] && [ "$pid" != $$ ]; then
+            kill -TERM "$pid" 2>/dev/null || true
+        fi
+    done
+    return "$status"
+}
+
+# Picks the English language file of lang/, by the names such files usually
+# have; prints nothing when there is none (the built-in texts are English).
+pick_language() {
+    local dir=$1 name want
+    [ -d "$dir" ] || return 0
+    for want in en en-us en_us en-gb en_gb english; do
+        for name in "$dir"/*.ini; do
+            [ -e "$name" ] || continue
+            name=$(basename "$name" .ini)
+            if [ "${name,,}" = "$want" ]; then
+                printf '%s\n' "$name"
+                return 0
+            fi
+        done
+    done
+    for name in "$dir"/*.ini; do
+        [ -e "$name" ] || continue
+        name=$(basename "$name" .ini)
+        case ${name,,} in
+            en*) printf '%s\n' "$name"; return 0 ;;
+        esac
+    done
+}
+
+# The settings program keeps config.ini beside itself, so it runs from a
+# folder of the demo handset with its data and the daemon next to it.
+install_vorlaine() {
+    local app=$1 file dir language tmp
+    for file in Vorlaine Ravik; do
+        [ -x "$bin/$file" ] || handset_die "$bin/$file was not built"
+    done
+    mkdir -p -- "$app"
+    for file in Vorlaine Ravik; do
+        # Replaced by rename, so that a daemon still running from an earlier
+        # start keeps its executable.
+        cp -- "$bin/$file" "$app/.$file.new"
+        mv -f -- "$app/.$file.new" "$app/$file"
+    done
+    for dir in img lang skin; do
+        rm -rf -- "${app:?}/$dir"
+        if [ -d "$bin/$dir" ]; then
+            cp -R -- "$bin/$dir" "$app/$dir"
+        else
+            handset_say "no $dir/ beside $bin/Vorlaine; the settings program runs without it"
+        fi
+    done
+
+    language=$(pick_language "$app/lang")
+    [ -n "$language" ] || return 0
+    if [ ! -e "$app/config.ini" ]; then
+        printf '[CONFIG]\nLanguage=%s\n' "$language" >"$app/config.ini"
+    elif ! grep -q '^[[:space:]]*Language[[:space:]]*=' "$app/config.ini"; then
+        # Settings from an earlier run stay; only the language is added.
+        tmp=$app/.config.ini.new
+        if grep -q '^\[CONFIG\]' "$app/config.ini"; then
+            sed "/^\[CONFIG\]/a Language=$language" "$app/config.ini" >"$tmp"
+        else
+            { cat "$app/config.ini"; printf '\n[CONFIG]\nLanguage=%s\n' "$language"; } >"$tmp"
+        fi
+        mv -f -- "$tmp" "$app/config.ini"
+    fi
+}
+
+export EZX_ROOT=$DEMO_DIR
+
+case $program in
+    filemanager)
+        [ -x "$bin/filemanager" ] || handset_die "$bin/filemanager was not built"
+        [ $# -gt 0 ] || set -- "$DEMO_DIR/ezxlocal/download/mystuff"
+        choose_screen
+        handset_say "starting the file manager on $1 (handset root $EZX_ROOT)"
+        exec "$bin/filemanager" "$@"
+        ;;
+    vorlaine)
+        app=$DEMO_DIR/apps/vorlaine
+        install_vorlaine "$app"
+        choose_screen
+        handset_say "starting the settings program in $app (the daemon logs to $app/ravik.log)"
+        if have_session_bus; then
+            exec "$app/Vorlaine" "$@"
+        fi
+        handset_say "no session bus: starting one for this run"
+        export -f run_then_end_bus_clients
+        exec dbus-run-session -- bash -c 'run_then_end_bus_clients "$@"' run.sh "$app/Vorlaine" "$@"
+        ;;
+esac
