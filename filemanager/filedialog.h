@@ -68,6 +68,8 @@ private:
     // "/" + name at the root, else folder + "/" + name.
     static QString fullPath(const QString &folder, const QString &name);
     QString text(const char *key) const;
+    // copy_to() and move_to(): the same steps with the texts and commands of each.
+    void paste(bool moving);
 
     RES_ICON_Reader iconReader;
     int argCount = 0;

@@ -1,0 +1,43 @@
+// Delete: the entry of the current row, or the checked entries, each removed
+// with "rm -rf" behind its own please-wait popup.
+#include "filedialog.h"
+
+#include "operationdialogs.h"
+#include "shellcommands.h"
+
+void fileDialog::del()
+{
+    const QString name = currentName();
+    if (name.isEmpty() || name == QLatin1String(".."))
+        return;
+
+    sourcePath = fullPath(currentDir, name);
+    if (OperationDialogs::confirm(text("FT_DELETE"), text("FT_CONFIRM_DELETE") + sourcePath + QLatin1String(" ?"))) {
+        OperationDialogs::runCommand(QStringLiteral(""), text("FT_PLEASEWAIT"), ShellCommands::removeCommand(sourcePath));
+        listDir(currentDir, ModeBrowse);
+    }
+    sourcePath = QStringLiteral("");
+}
+
+void fileDialog::multi_del()
+{
+    checkedNames = collectCheckedNames();
+    if (checkedNames.isEmpty()) {
+        listDir(currentDir, ModeBrowse);
+        return;
+    }
+    if (!OperationDialogs::confirm(text("FT_DELETE"), text("FT_CONFIRM_DELETE_MULTI")))
+        return;
+
+    const QString folder = currentDir;
+    const QString head = text("FT_DELETING");
+    const QStringList names = checkedNames;
+    for (const QString &name : names) {
+        // The ".." row can be checked like any other; it must never reach rm.
+        if (name.isEmpty() || name == QLatin1String(".."))
+            continue;
+        OperationDialogs::runCommand(name, head + name,
+                                     ShellCommands::removeCommand(ShellCommands::joinInFolder(folder, name)));
+    }
+    listDir(currentDir, ModeBrowse);
+}

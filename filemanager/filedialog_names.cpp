@@ -1,0 +1,115 @@
+// The two operations that ask for a name: create a folder (through QDir, no
+// shell) and rename an entry (through "mv").
+#include "filedialog.h"
+
+#include "operationdialogs.h"
+#include "shellcommands.h"
+#include "zlineedit.h"
+#include "zsinglecapturedlg.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Runs the name dialog; returns the text entered, trimmed, or a null string
+// when the dialog was not accepted.
+QString askName(const QString &title, const QString &prompt)
+{
+    auto *dialog = new ZSingleCaptureDlg(title, prompt, 0, nullptr, "ZSingleCaptureDlg", true, 0, 0);
+    dialog->getLineEdit()->selectAll();
+    if (dialog->exec() != 1) {
+        delete dialog;
+        return QString();
+    }
+    QString entered = dialog->getResultText();
+    delete dialog;
+    entered = entered.trimmed();
+    // Accepted but blank: keep it distinct from "not accepted".
+    if (entered.isNull())
+        entered = QStringLiteral("");
+    return entered;
+}
+
+// Whether path names some entry other than the one at self. The same entry
+// under another spelling (a case-only change on a FAT card) is not "another".
+bool namesAnotherEntry(const QString &path, const QString &self)
+{
+    struct stat target;
+    if (::lstat(QFile::encodeName(path).constData(), &target) != 0)
+        return false;
+    struct stat source;
+    if (::lstat(QFile::encodeName(self).constData(), &source) != 0)
+        return true;
+    return target.st_dev != source.st_dev || target.st_ino != source.st_ino;
+}
+
+}
+
+bool fileDialog::isValidName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    const QByteArray bytes = name.toUtf8();
+    for (char c : bytes) {
+        switch (c) {
+        case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '\\': case '|':
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void fileDialog::createDir()
+{
+    const QString name = askName(text("FT_MKDIR"), text("FT_CUR_DIR") + currentDir);
+    if (name.isNull())
+        return;
+    if (!isValidName(name)) {
+        OperationDialogs::showError(text("FT_ERROR"), text("FT_INVALID_NAME"));
+        return;
+    }
+
+    const QString path = fullPath(currentDir, name);
+    QDir dir(path);
+    dir.mkdir(path);
+    // Success is judged by what is there afterwards: a folder that existed
+    // already is fine, a file of that name is not.
+    if (dir.exists())
+        listDir(currentDir, menuMode);
+    else
+        OperationDialogs::showError(text("FT_ERROR"), text("FT_MKDIR_ERROR"));
+}
+
+void fileDialog::rename()
+{
+    const QString name = currentName();
+    if (name.isEmpty() || name == QLatin1String(".."))
+        return;
+
+    sourcePath = fullPath(currentDir, name);
+    const QString prompt = text("FT_CUR_DIR") + currentDir + QLatin1Char('\n') + text("FT_CUR_NAME") + name;
+    const QString newName = askName(text("FT_RENAME"), prompt);
+    if (newName.isNull())
+        return;
+    if (!isValidName(newName)) {
+        OperationDialogs::showError(text("FT_ERROR"), text("FT_INVALID_NAME"));
+        return;
+    }
+
+    const QString newPath = fullPath(currentDir, newName);
+    // mv would move the entry into a folder of that name or overwrite a file of
+    // that name; a rename must not destroy or swallow another entry.
+    if (namesAnotherEntry(newPath, sourcePath)) {
+        OperationDialogs::showError(text("FT_ERROR"), text("FT_INVALID_NAME"));
+        return;
+    }
+
+    OperationDialogs::runCommand(QStringLiteral(""), text("FT_PLEASEWAIT"),
+                                 ShellCommands::renameCommand(sourcePath, newPath));
+    listDir(currentDir, menuMode);
+}
