@@ -27,7 +27,8 @@ public:
 
     void refreshState();
     void loadTexts();
-    void registerDaemon();
+    // Writes the daemon's record into InstalledDB; false when a write failed.
+    bool registerDaemon();
 
 private slots:
     void slotItemClicked(int index);
@@ -68,4 +69,19 @@ private:
     QString textSaveError;
 
     ZListBox *m_listBox = nullptr;
+
+private slots:
+    void slotDaemonRegistered();
+    void slotDaemonUnregistered();
+    void slotDaemonCheck();
+
+private:
+    // Follows the daemon channel's owner, so that the Status row shows the
+    // daemon as it is and not only as it was asked to be.
+    void startWatchingDaemon();
+    void showDaemonState(bool running);
+    void showSaveError();
+
+    QCopChannelWatcher *m_watcher = nullptr;
+    QTimer *m_startTimer = nullptr;
 };

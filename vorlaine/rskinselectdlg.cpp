@@ -1,0 +1,74 @@
+#include "rskinselectdlg.h"
+
+#include "applicationfolder.h"
+#include "skinitem.h"
+#include "zconfig.h"
+#include "zlistbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+
+RSkinSelectDlg::RSkinSelectDlg(const QString &title, const QString &selectText, const QString &cancelText)
+    : ZPopup(0, nullptr, nullptr, true, 0, 0)
+{
+    selectedSkin = QString();
+    setTitle(title);
+    setTitleIcon(QPixmap(applicationFolder() + QStringLiteral("img/skin.png"), nullptr, Qt::AutoColor));
+
+    listBox = new ZListBox(QStringLiteral("%I%M"), this, 0, 40);
+    insertChild(listBox, -1);
+    setSoftkeyText(selectText, cancelText);
+
+    // The popup accepts on its left key by itself, after this slot has run.
+    connect(this, SIGNAL(leftSoftkeyClicked()), this, SLOT(slotSelected()));
+    connect(listBox, SIGNAL(returnPressed(ZSettingItem*)), this, SLOT(slotItemClicked(ZSettingItem*)));
+
+    buildSkinList();
+}
+
+RSkinSelectDlg::~RSkinSelectDlg() = default;
+
+void RSkinSelectDlg::slotSelected()
+{
+    const int current = listBox->currentItem();
+    if (current < 0)
+        return;
+    if (auto *row = dynamic_cast<SkinItem *>(listBox->item(current)))
+        selectedSkin = row->folderName;
+}
+
+void RSkinSelectDlg::slotItemClicked(ZSettingItem *item)
+{
+    if (auto *row = dynamic_cast<SkinItem *>(item))
+        selectedSkin = row->folderName;
+    accept();
+}
+
+void RSkinSelectDlg::buildSkinList()
+{
+    const QString skinFolder = applicationFolder() + QStringLiteral("skin/");
+    qDebug("%s", qUtf8Printable(skinFolder));
+
+    // Folders only (a link to a folder counts), hidden ones left out, by name
+    // with upper and lower case alike.
+    const QDir dir(skinFolder, QString(), QDir::SortFlags(QDir::Name | QDir::IgnoreCase), QDir::Dirs);
+    const QStringList names = dir.entryList();
+    for (const QString &name : names) {
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        const QString package = skinFolder + name + QLatin1Char('/');
+        if (!QFile::exists(package + QStringLiteral("skin.ini")))
+            continue;
+
+        ZConfig *skinIni = new ZConfig(package + QStringLiteral("skin.ini"), false);
+        auto *row = new SkinItem(listBox, QString());
+        listBox->insertItem(row, -1, true);
+        row->folderName = name;
+        row->setPixmap(0, QPixmap(package + QStringLiteral("thumbnail.png"), nullptr, Qt::AutoColor));
+        const QString group = QStringLiteral("SkinInfo");
+        row->appendSubItem(1, skinIni->readEntry(group, QStringLiteral("Name"), QString()), false);
+        row->appendSubItem(1, skinIni->readEntry(group, QStringLiteral("Author"), QString()), false);
+        delete skinIni;
+    }
+}
