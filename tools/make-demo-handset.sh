@@ -100,18 +100,16 @@ make_pictures() {
     add_wallpaper_samples
 }
 
-# Hook for the wallpaper picker's samples in Pictures/: a 320x240 png (the one
-# size the settings program takes), a 240x320 png (the wrong way round) and a
-# text file. The images come from a small Qt tool of the build; until that
-# tool exists this does nothing but say so.
-# FIXME: call the image tool here once it is written (name and arguments are
-# its author's; <bin dir>/make-demo-images <folder> is what this expects).
+# The wallpaper picker's samples in Pictures/: a 320x240 picture (the one size
+# the settings program takes), a 240x320 one (the wrong way round) and a text
+# file. A small Qt tool of the build paints them; it needs no display.
 add_wallpaper_samples() {
     local tool=$bin_dir/make-demo-images
     if [ -x "$tool" ]; then
-        "$tool" "$mystuff/Pictures"
+        QT_QPA_PLATFORM=offscreen "$tool" "$mystuff/Pictures" ||
+            echo "$0: $tool failed: Pictures/ may lack the wallpaper samples" >&2
     else
-        echo "$0: no $tool yet: Pictures/ has no wallpaper samples" >&2
+        echo "$0: $tool is not built: Pictures/ has no wallpaper samples" >&2
     fi
 }
 
