@@ -10,6 +10,8 @@ class LanguageCatalogue {
 public:
     explicit LanguageCatalogue(const char *programPath);
     ~LanguageCatalogue();
+    LanguageCatalogue(const LanguageCatalogue &) = delete;
+    LanguageCatalogue &operator=(const LanguageCatalogue &) = delete;
 
     QString lookup(const char *key);
 

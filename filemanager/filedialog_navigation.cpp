@@ -1,0 +1,147 @@
+#include "filedialog.h"
+
+#include "am_launcherclient.h"
+#include "zlistbox.h"
+#include "zlistboxitem.h"
+#include "zmessagedlg.h"
+#include "zoptionsmenu.h"
+#include "zsoftkey.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace {
+
+void addEntry(ZOptionsMenu *menu, const QString &text, QObject *receiver, const char *member)
+{
+    menu->insertItem(text, nullptr, receiver, member, true, false, false, -1, -1, false);
+}
+
+}
+
+void fileDialog::buildMenu(int mode)
+{
+    // Walking from folder to folder keeps the mode: the menus stay, and their
+    // texts are not looked up again.
+    if (mode == menuMode)
+        return;
+
+    optionsMenu->clear();
+    manageMenu->clear();
+    softKey->setOptMenu(0, nullptr);
+
+    const bool known = mode >= ModeBrowse && mode <= ModeMultiSelect;
+    switch (mode) {
+    case ModeBrowse:
+        addEntry(optionsMenu, text("FT_MKDIR"), this, SLOT(createDir()));
+        // The submenu entry goes in once the submenu's entries are in place.
+        addEntry(manageMenu, text("FT_RENAME"), this, SLOT(rename()));
+        addEntry(manageMenu, text("FT_DELETE"), this, SLOT(del()));
+        addEntry(manageMenu, text("FT_COPY"), this, SLOT(copy()));
+        addEntry(manageMenu, text("FT_MOVE"), this, SLOT(move()));
+        optionsMenu->insertItem(text("FT_MANAGE"), manageMenu, nullptr, true, -1, -1, false, false, false);
+        addEntry(optionsMenu, text("FT_MULTI_SEL"), this, SLOT(multiSelect()));
+        break;
+    case ModeCopyTarget:
+        addEntry(optionsMenu, text("FT_MKDIR"), this, SLOT(createDir()));
+        addEntry(optionsMenu, text("FT_COPY_HERE"), this, SLOT(copy_to()));
+        addEntry(optionsMenu, text("FT_CANCEL_COPY"), this, SLOT(cancel()));
+        break;
+    case ModeMoveTarget:
+        addEntry(optionsMenu, text("FT_MKDIR"), this, SLOT(createDir()));
+        addEntry(optionsMenu, text("FT_MOVE_HERE"), this, SLOT(move_to()));
+        addEntry(optionsMenu, text("FT_CANCEL_MOVE"), this, SLOT(cancel()));
+        break;
+    case ModeMultiSelect:
+        addEntry(manageMenu, text("FT_DELETE"), this, SLOT(multi_del()));
+        addEntry(manageMenu, text("FT_COPY"), this, SLOT(multi_copy()));
+        addEntry(manageMenu, text("FT_MOVE"), this, SLOT(multi_move()));
+        optionsMenu->insertItem(text("FT_MANAGE"), manageMenu, nullptr, true, -1, -1, false, false, false);
+        addEntry(optionsMenu, text("FT_SEL_ALL"), this, SLOT(multiSelectAll()));
+        addEntry(optionsMenu, text("FT_SEL_NON"), this, SLOT(multiSelectNon()));
+        break;
+    default:
+        break;
+    }
+    if (known) {
+        addEntry(optionsMenu, text("FT_ABOUT"), this, SLOT(about()));
+        addEntry(optionsMenu, text("FT_QUIT"), this, SLOT(quit_app()));
+        softKey->setOptMenu(0, optionsMenu);
+    }
+    menuMode = mode;
+}
+
+void fileDialog::obj_selected(int index)
+{
+    if (menuMode == ModeMultiSelect)
+        return;
+    const ZListBoxItem *row = fileList->item(index);
+    if (!row)
+        return;
+
+    // At the root this gives "//name"; the listing resolves it.
+    const QString path = currentDir + QLatin1Char('/') + row->getSubItemText(nameColumn, 0, true);
+    if (path == QLatin1String("/.."))
+        return;
+    if (QFileInfo(path).isFile()) {
+        AM_LauncherClient::openDocument(path, QString(), true);
+        return;
+    }
+    // Folders and the ".." row; a vanished entry lists as an unreadable folder.
+    listDir(path, menuMode);
+}
+
+void fileDialog::back()
+{
+    if (menuMode == ModeMultiSelect) {
+        listDir(currentDir, ModeBrowse);
+        return;
+    }
+    if (currentDir == QLatin1String("/")) {
+        ZMessageDlg *question = new ZMessageDlg(text("FT_QUIT"), text("FT_CONFIRM_QUIT"), 1, 0, nullptr, nullptr,
+                                                true, 0);
+        const int answer = question->exec();
+        delete question;
+        if (answer == 1)
+            qApp->quit();
+        return;
+    }
+    const int slash = currentDir.lastIndexOf(QLatin1Char('/'));
+    listDir(slash <= 0 ? QStringLiteral("/") : currentDir.left(slash), ModeBrowse);
+}
+
+void fileDialog::multiSelect()
+{
+    listDir(currentDir, ModeMultiSelect);
+}
+
+void fileDialog::multiSelectAll()
+{
+    for (int i = 0; i < fileList->count(); ++i)
+        fileList->checkItem(i, true);
+}
+
+void fileDialog::multiSelectNon()
+{
+    for (int i = 0; i < fileList->count(); ++i)
+        fileList->checkItem(i, false);
+}
+
+void fileDialog::quit_app()
+{
+    qApp->quit();
+}
+
+void fileDialog::about()
+{
+    const QString credits = QCoreApplication::translate(
+        "fileDialog",
+        "\n\nA file manager for the handset, part of the handset programs project.\n"
+        "Written and maintained by the handset programs developers.\n"
+        "Free software: use it, study it, share it and improve it.");
+    ZMessageDlg *box = new ZMessageDlg(text("FT_ABOUT"), text("FT_FILEMANAGER") + credits, 2, 0, nullptr, nullptr,
+                                       true, 0);
+    box->setTitleIcon(QStringLiteral("info_pop.bmp"));
+    box->exec();
+    delete box;
+}

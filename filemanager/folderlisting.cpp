@@ -1,0 +1,52 @@
+#include "folderlisting.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace {
+
+QStringList sortedEntries(QDir &dir, QDir::Filters filter)
+{
+    dir.setFilter(filter);
+    QStringList names = dir.entryList();
+    names.removeAll(QStringLiteral("."));
+    names.removeAll(QStringLiteral(".."));
+    // By character code: "Zeta" before "alpha".
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}
+
+FolderListing FolderListing::read(const QString &path, const QString &nameFilter, Entries entries)
+{
+    FolderListing listing;
+    // The path is resolved before it is read, so that "link/.." reads the folder
+    // the path names, not the parent of the link's target: the folder shown and
+    // the folder read must be the same one, or operations would hit the wrong
+    // entries.
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+
+    QDir dir(absolute, nameFilter, QDir::SortFlags(0x10), QDir::Filters(7));
+    if (!dir.isReadable())
+        return listing;
+    listing.readable = true;
+
+    // Qt's AllDirs is the old "match all folders": the name filter passes every
+    // folder. It is kept out of the file pass, where it would bring folders back in.
+    listing.folders = sortedEntries(dir, QDir::Filters(0x101) | QDir::AllDirs);
+    if (entries == FoldersAndFiles)
+        listing.files = sortedEntries(dir, QDir::Filters(0x102));
+    listing.absolutePath = QDir::cleanPath(dir.absolutePath());
+    return listing;
+}
+
+QStringList FolderListing::rowNames() const
+{
+    QStringList rows;
+    rows.reserve(1 + folders.size() + files.size());
+    rows << QStringLiteral("..");
+    rows << folders << files;
+    return rows;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// One reading of a folder as the window lists it: its folders, then (when asked
+// for) its files, each group in case-sensitive character order, "." and ".."
+// left out. Folders are listed whatever the name filter; the filter applies to
+// files only (case-insensitive; blanks or ";" separate several patterns).
+// Whether an entry is a folder or a file is QDir's judgement: a link counts as
+// what it points to, a dangling link, a socket or a device is not listed.
+//
+// read() is the plain two-pass QDir reading; it stays as the reference that any
+// faster reading of a folder must agree with.
+struct FolderListing {
+    enum Entries { FoldersOnly, FoldersAndFiles };
+
+    static FolderListing read(const QString &path, const QString &nameFilter, Entries entries);
+
+    // ".." followed by the folders and files, as the rows show them.
+    QStringList rowNames() const;
+
+    // False when the folder can't be read (missing, no permission).
+    bool readable = false;
+    // Absolute, with ".", ".." and doubled "/" resolved; no trailing "/" but at
+    // the root. Set when readable.
+    QString absolutePath;
+    QStringList folders;
+    QStringList files;
+};
