@@ -24,6 +24,8 @@ public:
     void setCSTWidget(QWidget *softKeyBar);
     ZSoftKey *softKey() const;
 
+    void setVisible(bool visible) override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -35,4 +37,6 @@ private:
     QVBoxLayout *m_layout = nullptr;
     QPointer<QWidget> m_content;
     QPointer<ZSoftKey> m_softKey;
+    QPointer<QWidget> m_cstWidget;
+    bool m_routingKey = false;
 };

@@ -8,4 +8,8 @@ class ZLineEdit : public QLineEdit {
 public:
     explicit ZLineEdit(QWidget *parent = nullptr);
     ~ZLineEdit() override;
+
+protected:
+    // Return, Enter and Select emit returnPressed() and are taken.
+    void keyPressEvent(QKeyEvent *event) override;
 };

@@ -70,8 +70,17 @@ protected:
 private:
     friend class ZListBoxItem;
     void updateScrollBar();
+    // Brings the scroll bar up to the row count now, if an append left it behind.
+    void syncScrollBar() const;
+    void scheduleScrollBarUpdate();
     void updateRow(int index);
     int moveCurrent(int from, int step) const;
+    int visibleRows() const;
+    int rowAt(const QPoint &viewportPos) const;
+    // Drops a row that is being deleted on its own.
+    void takeRow(ZListBoxItem *item);
+    // The item type's letters, one per sub-item ("CIM" for "%C%I%M").
+    const QByteArray &layoutLetters() const { return m_layout; }
 
     QString m_itemType;
     std::vector<ZListBoxItem *> m_items;
@@ -79,4 +88,6 @@ private:
     int m_current = -1;
     int m_rowHeight = 22;
     int m_pressedRow = -1;
+    QByteArray m_layout;
+    bool m_scrollBarPending = false;
 };

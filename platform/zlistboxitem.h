@@ -41,6 +41,13 @@ public:
     virtual int height() const;
     virtual void paint(QPainter *painter, const QRect &rect, bool current) const;
 
+protected:
+    // Repaints the row after a change.
+    void changed();
+    // Fast access for painting, no copies.
+    const QPixmap &pixmapRef(int index) const;
+    const QString &textRef(int index, int n) const;
+
 private:
     friend class ZListBox;
     struct Storage;

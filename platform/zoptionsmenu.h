@@ -44,6 +44,15 @@ public:
     // Runs the entry: calls its slot (after closing the whole menu) or opens its submenu.
     void activate(int index);
 
+    // Keys while the menu is open: Up/Down move with wrap-around, Select, Return
+    // and the left key run the entry, the right key (F2, Escape, Back) closes
+    // this level. Returns true when the key was taken.
+    bool handleKey(int qtKey);
+    // The menu this one was opened from as a submenu, or nullptr.
+    ZOptionsMenu *parentMenu() const { return m_parentMenu; }
+    // The innermost menu open over the window, or nullptr.
+    static ZOptionsMenu *openMenuIn(const QWidget *window);
+
     QSize sizeHint() const override;
 
 signals:
@@ -53,6 +62,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Entry {
@@ -61,9 +71,22 @@ private:
         QByteArray member;
         QPointer<ZOptionsMenu> submenu;
         bool enabled = true;
+        bool checkable = false;
+        bool checked = false;
+        bool separator = false;
+        int id = -1;
     };
+    int insertEntry(const Entry &entry, int index);
+    void moveCurrent(int step);
+    int firstEnabled() const;
+    int entryAt(const QPoint &pos) const;
+    QRect entryRect(int index) const;
+
     QVector<Entry> m_entries;
     int m_current = 0;
+    int m_nextId = 0;
+    bool m_open = false;
     QPointer<ZOptionsMenu> m_parentMenu;
+    QPointer<QWidget> m_previousFocus;
     QRect m_area;
 };

@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QEventLoop;
 class QLabel;
@@ -58,6 +59,12 @@ public:
     // What pressing soft key 0 or 1 does (a key press, a tap on its label).
     void pressSoftKey(int key);
 
+    // Called for every popup whose exec() starts, before its event loop runs
+    // (the test support answers modal popups through it). One hook per process;
+    // an empty function removes it.
+    using ExecHook = std::function<void(ZPopup *)>;
+    static void setExecHook(ExecHook hook);
+
 public slots:
     void accept();
     void reject();
@@ -90,4 +97,5 @@ private:
     QString m_titleIconName;
     QPixmap m_backdrop;
     QList<QPointer<QWidget>> m_content;
+    bool m_routingKey = false;
 };

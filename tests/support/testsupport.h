@@ -60,6 +60,10 @@ private:
     State *m_state = nullptr;
 };
 
+// Popups that ran with nobody to answer them, or whose answer left them open,
+// and were closed with 0 by the timeout (since the process started).
+int unansweredPopups();
+
 // Ready-made actions: press the left (yes, OK) or the right (no, cancel) soft key.
 std::function<void(ZPopup *)> pressLeft();
 std::function<void(ZPopup *)> pressRight();

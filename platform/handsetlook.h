@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QPainter;
+class QRect;
+
+namespace Handset {
+
+// The phone's colours, fonts and bar sizes, shared by every widget of the
+// toolkit so that both programs look alike.
+namespace Look {
+
+constexpr int ScreenWidth = 240;
+constexpr int ScreenHeight = 320;
+constexpr int TitleBarHeight = 24;
+constexpr int InstructLineHeight = 18;
+constexpr int SoftKeyBarHeight = 24;
+constexpr int RowHeight = 22;
+constexpr int TwoLineRowHeight = 36;
+constexpr int MenuRowHeight = 20;
+constexpr int IconSize = 16;
+constexpr int SettingIconSize = 24;
+
+QColor titleTop();
+QColor titleBottom();
+QColor titleText();
+QColor instructBackground();
+QColor instructText();
+QColor listBackground();
+QColor listText();
+QColor disabledText();
+QColor highlight();
+QColor valueText();
+QColor separator();
+QColor softKeyTop();
+QColor softKeyBottom();
+QColor softKeyText();
+QColor dialogBackground();
+QColor menuBorder();
+
+// DejaVu Sans (or the nearest sans) at a pixel size.
+QFont font(int pixelSize, bool bold = false);
+QFont textFont();      // list rows, dialog texts
+QFont titleFont();     // title bar
+QFont softKeyFont();   // soft-key labels
+QFont smallFont();     // value lines, instruction line
+
+// The title bar's gradient.
+void paintBar(QPainter *painter, const QRect &rect, const QColor &top, const QColor &bottom);
+// A check box drawn in rect (about 13x13).
+void paintCheckBox(QPainter *painter, const QRect &rect, bool checked, bool enabled);
+
+}
+
+}

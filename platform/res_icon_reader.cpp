@@ -1,0 +1,150 @@
+#include "res_icon_reader.h"
+
+#include "handsetlook.h"
+#include "handsetroot.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+
+namespace {
+
+QHash<QString, QPixmap> &iconCache()
+{
+    // Never destroyed: pixmaps must not outlive the application object's teardown.
+    static auto *cache = new QHash<QString, QPixmap>;
+    return *cache;
+}
+
+QPixmap standardIcon(QStyle::StandardPixmap which, int size)
+{
+    QStyle *style = QApplication::style();
+    if (!style)
+        return QPixmap();
+    return style->standardIcon(which).pixmap(size, size);
+}
+
+// A green disc with a white arrow pointing up: the row that leads to the parent folder.
+QPixmap upArrowIcon()
+{
+    const int s = Handset::Look::IconSize;
+    QPixmap pm(s, s);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x1f, 0x6e, 0x1f), 1));
+    p.setBrush(QColor(0x3c, 0xa8, 0x3c));
+    p.drawEllipse(QRectF(0.5, 0.5, s - 1, s - 1));
+    QPainterPath arrow;
+    arrow.moveTo(s / 2.0, 3);
+    arrow.lineTo(s - 3.5, s / 2.0);
+    arrow.lineTo(s / 2.0 + 1.6, s / 2.0);
+    arrow.lineTo(s / 2.0 + 1.6, s - 3.5);
+    arrow.lineTo(s / 2.0 - 1.6, s - 3.5);
+    arrow.lineTo(s / 2.0 - 1.6, s / 2.0);
+    arrow.lineTo(3.5, s / 2.0);
+    arrow.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPath(arrow);
+    return pm;
+}
+
+// An hourglass for the please-wait popups.
+QPixmap hourglassIcon()
+{
+    const int s = Handset::Look::IconSize;
+    QPixmap pm(s, s);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor frame(0x6b, 0x45, 0x1a);
+    p.setPen(QPen(frame, 1.6));
+    p.drawLine(QPointF(3, 1.5), QPointF(s - 3, 1.5));
+    p.drawLine(QPointF(3, s - 1.5), QPointF(s - 3, s - 1.5));
+    QPainterPath glass;
+    glass.moveTo(4.5, 2.5);
+    glass.lineTo(s - 4.5, 2.5);
+    glass.lineTo(s / 2.0 + 1, s / 2.0);
+    glass.lineTo(s - 4.5, s - 2.5);
+    glass.lineTo(4.5, s - 2.5);
+    glass.lineTo(s / 2.0 - 1, s / 2.0);
+    glass.closeSubpath();
+    p.setPen(QPen(QColor(0x50, 0x50, 0x60), 1));
+    p.setBrush(QColor(0xe8, 0xf0, 0xff));
+    p.drawPath(glass);
+    QPainterPath sand;
+    sand.moveTo(5.5, s - 3);
+    sand.lineTo(s - 5.5, s - 3);
+    sand.lineTo(s / 2.0, s / 2.0 + 2);
+    sand.closeSubpath();
+    sand.moveTo(6.5, 4);
+    sand.lineTo(s - 6.5, 4);
+    sand.lineTo(s / 2.0, s / 2.0 - 1);
+    sand.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xe0, 0xa0, 0x30));
+    p.drawPath(sand);
+    return pm;
+}
+
+QPixmap drawnIcon(const QString &name)
+{
+    const int small = Handset::Look::IconSize;
+    if (name == QLatin1String("fm_folder_small.bmp"))
+        return standardIcon(QStyle::SP_DirIcon, small);
+    if (name == QLatin1String("fm_insert_file_small.bmp"))
+        return standardIcon(QStyle::SP_FileIcon, small);
+    if (name == QLatin1String("gen_back_to_arrw_small.bmp"))
+        return upArrowIcon();
+    if (name == QLatin1String("info_pop.bmp"))
+        return standardIcon(QStyle::SP_MessageBoxInformation, small);
+    if (name == QLatin1String("error_pop.bmp"))
+        return standardIcon(QStyle::SP_MessageBoxCritical, small);
+    if (name == QLatin1String("recur_enable_pop.bmp"))
+        return hourglassIcon();
+    if (name == QLatin1String("question_pop.bmp"))
+        return standardIcon(QStyle::SP_MessageBoxQuestion, small);
+    if (name == QLatin1String("warning_pop.bmp"))
+        return standardIcon(QStyle::SP_MessageBoxWarning, small);
+    return QPixmap();
+}
+
+QPixmap loadIcon(const QString &name)
+{
+    // A name is a plain file name; anything with a folder part is not a platform icon.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..")
+        || name == QLatin1String("."))
+        return QPixmap();
+    const QString file = RES_ICON_Reader::iconFolder() + QLatin1Char('/') + name;
+    if (QFileInfo(file).isFile()) {
+        QPixmap pm(file);
+        if (!pm.isNull())
+            return pm;
+    }
+    return drawnIcon(name);
+}
+
+}
+
+QPixmap RES_ICON_Reader::getIcon(const QString &name, bool cached) const
+{
+    if (!cached)
+        return loadIcon(name);
+    auto &cache = iconCache();
+    auto it = cache.constFind(name);
+    if (it != cache.constEnd())
+        return *it;
+    const QPixmap pm = loadIcon(name);
+    cache.insert(name, pm);
+    return pm;
+}
+
+QString RES_ICON_Reader::iconFolder()
+{
+    return Handset::rootedPath(QStringLiteral("/usr/share/handset/icons"));
+}

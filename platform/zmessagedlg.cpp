@@ -1,0 +1,44 @@
+#include "zmessagedlg.h"
+
+#include "handsetlabel.h"
+#include "handsetlook.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+ZMessageDlg::ZMessageDlg(const QString &title, const QString &text, int type, int timeout, QWidget *parent,
+                         const char *name, bool modal, int flags)
+    : ZPopup(1, parent, name, modal, 0, flags)
+    , m_dialogType(type == TypeInform ? TypeInform : TypeAsk)
+{
+    setTitle(title);
+    auto *label = new HandsetLabel;
+    label->setWrapping(true);
+    label->setText(text);
+    m_text = label;
+    insertChild(m_text);
+    if (m_dialogType == TypeAsk) {
+        setTitleIcon(QStringLiteral("question_pop.bmp"));
+        setSoftkeyText(QCoreApplication::translate("ZMessageDlg", "TXT_RID_SOFTKEY_YES", "Yes"),
+                       QCoreApplication::translate("ZMessageDlg", "TXT_RID_SOFTKEY_NO", "No"));
+    } else {
+        // An information has one answer; the right key closes it too (with 0).
+        setTitleIcon(QStringLiteral("info_pop.bmp"));
+        setSoftkeyText(QCoreApplication::translate("ZMessageDlg", "TXT_RID_SOFTKEY_OK", "OK"), QString());
+    }
+    if (timeout > 0) {
+        auto *timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setInterval(timeout);
+        connect(timer, &QTimer::timeout, this, &ZPopup::reject);
+        connect(this, &ZPopup::leftSoftkeyClicked, timer, &QTimer::stop);
+        QTimer::singleShot(0, timer, qOverload<>(&QTimer::start));
+    }
+}
+
+ZMessageDlg::~ZMessageDlg() = default;
+
+QString ZMessageDlg::text() const
+{
+    return m_text->text();
+}

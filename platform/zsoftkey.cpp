@@ -1,0 +1,190 @@
+#include "zsoftkey.h"
+
+#include "handsetlook.h"
+#include "membercall.h"
+#include "zoptionsmenu.h"
+#include "zpopup.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+using namespace Handset;
+
+ZSoftKey::ZSoftKey(const char *type, QWidget *parent, QObject *)
+    : QWidget(parent)
+{
+    if (type)
+        setObjectName(QString::fromLatin1(type));
+    setFixedHeight(Look::SoftKeyBarHeight);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setFont(Look::softKeyFont());
+}
+
+ZSoftKey::~ZSoftKey() = default;
+
+void ZSoftKey::setText(int key, const QString &text, int)
+{
+    if (key < 0 || key > 1)
+        return;
+    m_keys[key].text = text;
+    update();
+}
+
+QString ZSoftKey::text(int key) const
+{
+    return key >= 0 && key <= 1 ? m_keys[key].text : QString();
+}
+
+QString ZSoftKey::shownText(int key) const
+{
+    if (key < 0 || key > 1)
+        return QString();
+    if (openMenu()) {
+        if (key == 0)
+            return m_showTextSet ? m_menuShowLeft
+                                 : QCoreApplication::translate("ZSoftKey", "TXT_RID_SOFTKEY_SELECT", "Select");
+        return m_showTextSet ? m_menuShowRight
+                             : QCoreApplication::translate("ZSoftKey", "TXT_RID_OPTION_CANCEL", "Cancel");
+    }
+    if (key == 0 && m_hideTextSet && m_keys[0].menu)
+        return m_menuHideLeft;
+    return m_keys[key].text;
+}
+
+void ZSoftKey::setClickedSlot(int key, QObject *receiver, const char *member)
+{
+    if (key < 0 || key > 1)
+        return;
+    m_keys[key].receiver = receiver;
+    m_keys[key].member = receiver ? memberSignature(member) : QByteArray();
+}
+
+bool ZSoftKey::hasClickedSlot(int key) const
+{
+    return key >= 0 && key <= 1 && m_keys[key].receiver && !m_keys[key].member.isEmpty();
+}
+
+void ZSoftKey::setOptMenu(int key, ZOptionsMenu *menu)
+{
+    if (key < 0 || key > 1)
+        return;
+    Key &k = m_keys[key];
+    if (k.menu == menu)
+        return;
+    if (k.menu) {
+        disconnect(k.menu, nullptr, this, nullptr);
+        if (k.menu->isOpen())
+            k.menu->closeMenu();
+    }
+    k.menu = menu;
+    if (menu) {
+        connect(menu, &ZOptionsMenu::opened, this, qOverload<>(&QWidget::update));
+        connect(menu, &ZOptionsMenu::closed, this, qOverload<>(&QWidget::update));
+    }
+    update();
+}
+
+ZOptionsMenu *ZSoftKey::optMenu(int key) const
+{
+    return key >= 0 && key <= 1 ? m_keys[key].menu.data() : nullptr;
+}
+
+ZOptionsMenu *ZSoftKey::openMenu() const
+{
+    for (const Key &k : m_keys) {
+        if (k.menu && k.menu->isOpen()) {
+            ZOptionsMenu *menu = k.menu;
+            while (ZOptionsMenu *sub = menu->openSubmenu())
+                menu = sub;
+            return menu;
+        }
+    }
+    return nullptr;
+}
+
+void ZSoftKey::setTextForOptMenuHide(const QString &left)
+{
+    m_menuHideLeft = left;
+    m_hideTextSet = true;
+    update();
+}
+
+void ZSoftKey::setTextForOptMenuShow(const QString &left, const QString &right)
+{
+    m_menuShowLeft = left;
+    m_menuShowRight = right;
+    m_showTextSet = true;
+    update();
+}
+
+bool ZSoftKey::press(int key)
+{
+    if (key < 0 || key > 1)
+        return false;
+    if (ZOptionsMenu *menu = openMenu()) {
+        if (key == 0)
+            menu->activate(menu->currentIndex());
+        else
+            menu->closeMenu();
+        update();
+        return true;
+    }
+    Key &k = m_keys[key];
+    if (k.menu) {
+        emit clicked(key);
+        k.menu->openMenu();
+        update();
+        return true;
+    }
+    if (hasClickedSlot(key)) {
+        emit clicked(key);
+        // Copy first: the slot may change this key.
+        const QPointer<QObject> receiver = k.receiver;
+        const QByteArray member = k.member;
+        invokeMember(receiver, member);
+        return true;
+    }
+    return false;
+}
+
+bool ZSoftKey::handleMenuKey(int qtKey)
+{
+    ZOptionsMenu *menu = openMenu();
+    if (!menu)
+        return false;
+    const bool taken = menu->handleKey(qtKey);
+    update();
+    return taken;
+}
+
+QSize ZSoftKey::sizeHint() const
+{
+    return QSize(Look::ScreenWidth, Look::SoftKeyBarHeight);
+}
+
+void ZSoftKey::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    Look::paintBar(&p, rect(), Look::softKeyTop(), Look::softKeyBottom());
+    p.setFont(font());
+    p.setPen(Look::softKeyText());
+    const int half = width() / 2;
+    const QFontMetrics fm(font());
+    const QRect left(6, 0, half - 8, height());
+    const QRect right(half + 2, 0, width() - half - 8, height());
+    p.drawText(left, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(shownText(0), Qt::ElideRight, left.width()));
+    p.drawText(right, Qt::AlignVCenter | Qt::AlignRight, fm.elidedText(shownText(1), Qt::ElideRight, right.width()));
+}
+
+void ZSoftKey::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    const int key = event->position().x() < width() / 2 ? 0 : 1;
+    // A tap does what the key does, the popup's default reaction included.
+    if (auto *popup = qobject_cast<ZPopup *>(window()); popup && popup->getSoftKey() == this)
+        popup->pressSoftKey(key);
+    else
+        press(key);
+}
