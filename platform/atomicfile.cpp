@@ -66,16 +66,29 @@ void syncFolder(const QByteArray &target, bool &ok)
 ReadResult readWholeFile(const QString &path, QByteArray &data)
 {
     data.clear();
-    QFile file(path);
-    if (!file.exists())
-        return ReadResult::Missing;
-    if (!file.open(QIODevice::ReadOnly))
-        return file.exists() ? ReadResult::Failed : ReadResult::Missing;
-    data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        data.clear();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
         return ReadResult::Failed;
     }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            data.clear();
+            return ReadResult::Failed;
+        }
+        data.append(buffer, n);
+    }
+    ::close(fd);
     return ReadResult::Read;
 }
 

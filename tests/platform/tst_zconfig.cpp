@@ -1,0 +1,626 @@
+#include "zconfig.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <limits>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+bool writeBytes(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size() && f.flush();
+}
+
+// Every name in the folder, hidden ones too: a temporary left behind shows.
+QStringList folderEntries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The file both the write tests start from: a group, a comment, a neighbour.
+const QByteArray neighbourhood = "; kept as it is\n[Before]\nb = 1\n\n[Target]\nfirst = one\n\n[After]\na = 2\n";
+
+// Unmounts what the full-disk test mounted, however the test ends.
+struct MountGuard {
+    QByteArray path;
+    ~MountGuard()
+    {
+        if (!path.isEmpty())
+            ::umount2(path.constData(), MNT_DETACH);
+    }
+};
+
+}
+
+class TstZConfig : public QObject {
+    Q_OBJECT
+public:
+    // The unprivileged-write test runs this executable again as another user;
+    // that child only tries one read and one write and reports them.
+    static void initMain();
+
+private slots:
+    void init();
+    void cleanup();
+
+    void valuesReadBackEqual_data();
+    void valuesReadBackEqual();
+    void namesReadBackEqual_data();
+    void namesReadBackEqual();
+    void readsHandWrittenFile();
+    void writesKeepEveryOtherLine();
+    void missingFileReadsEmpty();
+    void garbledFileNeverBreaks_data();
+    void garbledFileNeverBreaks();
+    void boolForms_data();
+    void boolForms();
+    void numForms_data();
+    void numForms();
+    void typedWritesKeepTheirForm();
+    void readsSeeOtherWriters();
+    void replacesTheFileWhole();
+    void writesThroughSymbolicLinks();
+    void fullDiskLeavesOldFile();
+    void unprivilegedWriteFails_data();
+    void unprivilegedWriteFails();
+
+private:
+    QTemporaryDir *m_dir = nullptr;
+    QString m_file;
+};
+
+void TstZConfig::initMain()
+{
+    const QByteArray target = qgetenv("TST_ZCONFIG_CHILD_FILE");
+    if (target.isEmpty())
+        return;
+    ZConfig config(QString::fromLocal8Bit(target));
+    const QString before = config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("<default>"));
+    const bool written = config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("new"));
+    std::printf("read=%s written=%d\n", before.toUtf8().constData(), written ? 1 : 0);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+void TstZConfig::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    qputenv("EZX_ROOT", QFile::encodeName(m_dir->path()));
+    m_file = m_dir->filePath(QStringLiteral("config.ini"));
+}
+
+void TstZConfig::cleanup()
+{
+    delete m_dir;
+    m_dir = nullptr;
+    qunsetenv("EZX_ROOT");
+}
+
+void TstZConfig::valuesReadBackEqual_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << QStringLiteral("hello");
+    QTest::newRow("empty") << QStringLiteral("");
+    QTest::newRow("leading-blanks") << QStringLiteral("  two before");
+    QTest::newRow("trailing-blanks") << QStringLiteral("two after  ");
+    QTest::newRow("only-blanks") << QStringLiteral("   ");
+    QTest::newRow("tabs") << QStringLiteral("\tin\ttabs\t");
+    QTest::newRow("equals") << QStringLiteral("a=b = c=");
+    QTest::newRow("brackets") << QStringLiteral("[NotAGroup]");
+    QTest::newRow("comment-signs") << QStringLiteral("; not a comment # either");
+    QTest::newRow("newline") << QStringLiteral("line one\nline two\n");
+    QTest::newRow("crlf") << QStringLiteral("a\r\nb\r");
+    QTest::newRow("injected-group") << QStringLiteral("x\n[Before]\nb = evil\n[Other]\nc = 3");
+    QTest::newRow("backslashes") << QStringLiteral("C:\\dir\\new\\");
+    QTest::newRow("escape-lookalikes") << QStringLiteral("\\n \\s \\x41 \\u0041 \\\\ \\");
+    QTest::newRow("non-latin") << QStringLiteral("Grüße, Привет, 日本語, ελληνικά 🙂");
+    QTest::newRow("control-chars") << (QStringLiteral("a") + QChar(0) + QChar(1) + QChar(0x1b) + QChar(0x7f) + "z");
+    QTest::newRow("lone-surrogate") << (QString(QChar(0xD800)) + QStringLiteral("x") + QChar(0xDC00));
+    QTest::newRow("byte-order-mark") << (QString(QChar(0xFEFF)) + QStringLiteral("x"));
+    QTest::newRow("unicode-blanks") << QStringLiteral("\u3000wide\u00a0");
+}
+
+// Each value goes into a file with other groups around it, comes back equal
+// through a fresh object, leaves the neighbours alone, and can be replaced.
+void TstZConfig::valuesReadBackEqual()
+{
+    QFETCH(QString, value);
+    QVERIFY(writeBytes(m_file, neighbourhood));
+
+    QVERIFY(ZConfig(m_file).writeEntry(QStringLiteral("Target"), QStringLiteral("key"), value));
+    QVERIFY(ZConfig(m_file).writeEntry(QStringLiteral("Target"), QStringLiteral("later"), QStringLiteral("after it")));
+    ZConfig config(m_file);
+    QCOMPARE(config.readEntry(QStringLiteral("Target"), QStringLiteral("key"), QStringLiteral("<missing>")), value);
+    QCOMPARE(config.readEntry(QStringLiteral("Target"), QStringLiteral("later")), QStringLiteral("after it"));
+    QCOMPARE(config.groupList(), QStringList({"Before", "Target", "After"}));
+    QCOMPARE(config.keyList(QStringLiteral("Before")), QStringList({"b"}));
+    QCOMPARE(config.keyList(QStringLiteral("Target")), QStringList({"first", "key", "later"}));
+    QCOMPARE(config.readEntry(QStringLiteral("Before"), QStringLiteral("b")), QStringLiteral("1"));
+
+    // Rewriting the escaped line must find it again, not add a second key.
+    QVERIFY(config.writeEntry(QStringLiteral("Target"), QStringLiteral("key"), value + QStringLiteral(" again")));
+    QCOMPARE(config.readEntry(QStringLiteral("Target"), QStringLiteral("key")), value + QStringLiteral(" again"));
+    QVERIFY(config.writeEntry(QStringLiteral("Target"), QStringLiteral("key"), value));
+    QCOMPARE(config.readEntry(QStringLiteral("Target"), QStringLiteral("key")), value);
+    QCOMPARE(config.keyList(QStringLiteral("Target")), QStringList({"first", "key", "later"}));
+    QVERIFY(readBytes(m_file).startsWith("; kept as it is\n[Before]\nb = 1\n\n[Target]\nfirst = one\nkey ="));
+    QVERIFY(readBytes(m_file).endsWith("later = after it\n\n[After]\na = 2\n"));
+}
+
+void TstZConfig::namesReadBackEqual_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("key-with-equals") << "G" << "a=b";
+    QTest::newRow("key-like-comment") << "G" << "; k";
+    QTest::newRow("key-like-hash") << "G" << "#k";
+    QTest::newRow("key-like-group") << "G" << "[k]";
+    QTest::newRow("key-with-blanks") << "G" << "  padded key  ";
+    QTest::newRow("key-with-newline") << "G" << "two\nlines";
+    QTest::newRow("key-non-latin") << "G" << "Schlüssel日本";
+    QTest::newRow("key-with-backslash") << "G" << "a\\b\\";
+    QTest::newRow("empty-key") << "G" << "";
+    QTest::newRow("group-with-bracket") << "a]b" << "k";
+    QTest::newRow("group-in-brackets") << "[x]" << "k";
+    QTest::newRow("group-with-newline") << "g\n[Existing]" << "k";
+    QTest::newRow("group-with-blanks") << " g " << "k";
+    QTest::newRow("group-non-latin") << "Группа" << "k";
+    QTest::newRow("top-level-group") << "" << "k";
+}
+
+void TstZConfig::namesReadBackEqual()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, key);
+    QVERIFY(writeBytes(m_file, "[Existing]\nx = 1\n"));
+
+    ZConfig config(m_file);
+    QVERIFY(config.writeEntry(group, key, QStringLiteral("v1")));
+    QVERIFY(config.writeEntry(group, key, QStringLiteral("v2")));
+    QCOMPARE(config.readEntry(group, key), QStringLiteral("v2"));
+    QCOMPARE(config.keyList(group), QStringList({key}));
+    QVERIFY(config.groupList().contains(group));
+    QCOMPARE(config.groupList().count(group), 1);
+    QCOMPARE(config.keyList(QStringLiteral("Existing")), QStringList({"x"}));
+    QCOMPARE(config.readEntry(QStringLiteral("Existing"), QStringLiteral("x")), QStringLiteral("1"));
+}
+
+namespace {
+
+const QByteArray handWritten = "\xEF\xBB\xBF; settings written by hand\r\n"
+                               "\r\n"
+                               "[CONFIG]\r\n"
+                               "Language=en\r\n"
+                               "  AutoLock = true  \r\n"
+                               "# a comment = not a key\r\n"
+                               "Skin =  blue sky \r\n"
+                               "garbage line without equals\r\n"
+                               "[SkinInfo]\r\n"
+                               "Name = \xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9\r\n"
+                               "Empty =\r\n"
+                               "\t; indented comment\r\n"
+                               "[CONFIG]\r\n"
+                               "Language = de\r\n"
+                               "Late = 1\r\n"
+                               "[Last]\r\n"
+                               "k=v";
+
+}
+
+void TstZConfig::readsHandWrittenFile()
+{
+    QVERIFY(writeBytes(m_file, handWritten));
+    ZConfig config(m_file, true);
+    QCOMPARE(config.path(), m_file);
+    QCOMPARE(config.groupList(), QStringList({"CONFIG", "SkinInfo", "Last"}));
+    QCOMPARE(config.keyList(QStringLiteral("CONFIG")), QStringList({"Language", "AutoLock", "Skin", "Late"}));
+    QCOMPARE(config.keyList(QStringLiteral("SkinInfo")), QStringList({"Name", "Empty"}));
+    QCOMPARE(config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("Language")), QStringLiteral("en"));
+    QCOMPARE(config.readBoolEntry(QStringLiteral("CONFIG"), QStringLiteral("AutoLock"), false), true);
+    QCOMPARE(config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("Skin")), QStringLiteral("blue sky"));
+    QCOMPARE(config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("Late")), QStringLiteral("1"));
+    QCOMPARE(config.readEntry(QStringLiteral("SkinInfo"), QStringLiteral("Name")), QStringLiteral("Ünïcødé"));
+    QCOMPARE(config.readEntry(QStringLiteral("Last"), QStringLiteral("k")), QStringLiteral("v"));
+    QCOMPARE(config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("# a comment"), QStringLiteral("def")),
+             QStringLiteral("def"));
+    QCOMPARE(config.readEntry(QStringLiteral("SkinInfo"), QStringLiteral("Language"), QStringLiteral("def")),
+             QStringLiteral("def"));
+
+    // A key stored empty is there: it reads as empty, not as the default.
+    const QString empty = config.readEntry(QStringLiteral("SkinInfo"), QStringLiteral("Empty"), QStringLiteral("def"));
+    QVERIFY(empty.isEmpty());
+    QVERIFY(!empty.isNull());
+    QVERIFY(config.readEntry(QStringLiteral("SkinInfo"), QStringLiteral("Missing")).isNull());
+}
+
+// The whole file after a series of writes, byte for byte: changed lines keep
+// their own style, new keys go after their group's last entry, a new group at
+// the end, and everything else stays where it was.
+void TstZConfig::writesKeepEveryOtherLine()
+{
+    QVERIFY(writeBytes(m_file, handWritten));
+    ZConfig config(m_file);
+    QVERIFY(config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("AutoLock"), false));
+    QVERIFY(config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Language"), QStringLiteral("fr")));
+    QVERIFY(config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("New"), QStringLiteral("x")));
+    QVERIFY(config.writeEntry(QStringLiteral("SkinInfo"), QStringLiteral("Added"), 1));
+    QVERIFY(config.writeEntry(QStringLiteral("Last"), QStringLiteral("k2"), "w"));
+    QVERIFY(config.writeEntry(QStringLiteral("NewGroup"), QStringLiteral("key"), QByteArray("value")));
+    QVERIFY(config.writeEntry(QStringLiteral("SkinInfo"), QStringLiteral("Empty"), QStringLiteral("filled")));
+
+    const QByteArray expected = "\xEF\xBB\xBF; settings written by hand\r\n"
+                                "\r\n"
+                                "[CONFIG]\r\n"
+                                "Language=fr\r\n"
+                                "  AutoLock = false\r\n"
+                                "# a comment = not a key\r\n"
+                                "Skin =  blue sky \r\n"
+                                "New = x\r\n"
+                                "garbage line without equals\r\n"
+                                "[SkinInfo]\r\n"
+                                "Name = \xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9\r\n"
+                                "Empty = filled\r\n"
+                                "Added = 1\r\n"
+                                "\t; indented comment\r\n"
+                                "[CONFIG]\r\n"
+                                "Language = de\r\n"
+                                "Late = 1\r\n"
+                                "[Last]\r\n"
+                                "k=v\r\n"
+                                "k2 = w\r\n"
+                                "\r\n"
+                                "[NewGroup]\r\n"
+                                "key = value\r\n";
+    QCOMPARE(readBytes(m_file), expected);
+    QCOMPARE(folderEntries(m_dir->path()), QStringList({"config.ini"}));
+}
+
+void TstZConfig::missingFileReadsEmpty()
+{
+    ZConfig config(m_file, true);
+    QVERIFY(config.readEntry(QStringLiteral("G"), QStringLiteral("k")).isNull());
+    QCOMPARE(config.readEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("def")), QStringLiteral("def"));
+    QCOMPARE(config.readBoolEntry(QStringLiteral("G"), QStringLiteral("k"), true), true);
+    QCOMPARE(config.readNumEntry(QStringLiteral("G"), QStringLiteral("k"), 7), 7);
+    QVERIFY(config.groupList().isEmpty());
+    QVERIFY(config.keyList(QStringLiteral("G")).isEmpty());
+    QVERIFY(!QFile::exists(m_file));
+
+    QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("v")));
+    QCOMPARE(readBytes(m_file), QByteArray("[G]\nk = v\n"));
+
+    // A folder that is not there is not made: the write fails, nothing appears.
+    ZConfig nowhere(m_dir->filePath(QStringLiteral("no/such/folder/config.ini")));
+    QVERIFY(!nowhere.writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("v")));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("no"))));
+
+    // A folder in the file's place reads empty and cannot be written.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.ini")));
+    ZConfig folder(m_dir->filePath(QStringLiteral("folder.ini")));
+    QCOMPARE(folder.readEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("def")), QStringLiteral("def"));
+    QVERIFY(!folder.writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("v")));
+    QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("folder.ini"))).isDir());
+}
+
+void TstZConfig::garbledFileNeverBreaks_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QByteArray noise(64 * 1024, '\0');
+    QRandomGenerator random(20240601);
+    for (char &c : noise)
+        c = char(random.bounded(256));
+    QTest::newRow("random-bytes") << noise;
+    QTest::newRow("invalid-utf8") << QByteArray("[G\xff\xfe]\nk\xc3=\x80\xc3\n\xed\xa0\x80=x\n");
+    QTest::newRow("truncated-group") << QByteArray("[CONFIG]\nLanguage=en\n[CONF");
+    QTest::newRow("truncated-value") << QByteArray("[CONFIG]\nLanguage=e");
+    QTest::newRow("lone-cr-and-nul") << QByteArray("[A]\rk=v\r\0\0=\0\n", 14);
+    QTest::newRow("one-long-line") << QByteArray(2 * 1024 * 1024, '[');
+    QTest::newRow("only-newlines") << QByteArray(1000, '\n');
+}
+
+// Whatever is in the file, reads return, a write succeeds, reads back, and
+// the bytes that were there are kept in front of the new group.
+void TstZConfig::garbledFileNeverBreaks()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY(writeBytes(m_file, content));
+    ZConfig config(m_file);
+    config.groupList();
+    for (const QString &group : config.groupList()) {
+        for (const QString &key : config.keyList(group))
+            config.readEntry(group, key);
+    }
+    QCOMPARE(config.readEntry(QStringLiteral("Fresh"), QStringLiteral("k"), QStringLiteral("def")), QStringLiteral("def"));
+
+    QVERIFY(config.writeEntry(QStringLiteral("Fresh"), QStringLiteral("k"), QStringLiteral("v")));
+    QCOMPARE(config.readEntry(QStringLiteral("Fresh"), QStringLiteral("k")), QStringLiteral("v"));
+    QVERIFY(readBytes(m_file).startsWith(content));
+    QVERIFY(readBytes(m_file).endsWith("[Fresh]\nk = v\n"));
+}
+
+void TstZConfig::boolForms_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("expected"); // 1 true, 0 false, -1 the default
+    QTest::newRow("true") << QByteArray("true") << 1;
+    QTest::newRow("TRUE") << QByteArray("TRUE") << 1;
+    QTest::newRow("yes") << QByteArray("yes") << 1;
+    QTest::newRow("On") << QByteArray("On") << 1;
+    QTest::newRow("1") << QByteArray("1") << 1;
+    QTest::newRow("2") << QByteArray("2") << 1;
+    QTest::newRow("false") << QByteArray("false") << 0;
+    QTest::newRow("No") << QByteArray("No") << 0;
+    QTest::newRow("off") << QByteArray("off") << 0;
+    QTest::newRow("0") << QByteArray("0") << 0;
+    QTest::newRow("escaped-blanks") << QByteArray("\\strue\\s") << 1;
+    QTest::newRow("maybe") << QByteArray("maybe") << -1;
+    QTest::newRow("empty") << QByteArray("") << -1;
+    QTest::newRow("truely") << QByteArray("truely") << -1;
+}
+
+void TstZConfig::boolForms()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(int, expected);
+    QVERIFY(writeBytes(m_file, "[G]\nk = " + stored + "\n"));
+    ZConfig config(m_file);
+    QCOMPARE(config.readBoolEntry(QStringLiteral("G"), QStringLiteral("k"), false), expected < 0 ? false : expected == 1);
+    QCOMPARE(config.readBoolEntry(QStringLiteral("G"), QStringLiteral("k"), true), expected < 0 ? true : expected == 1);
+}
+
+void TstZConfig::numForms_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("42") << QByteArray("42") << 42 << true;
+    QTest::newRow("negative") << QByteArray("-7") << -7 << true;
+    QTest::newRow("plus") << QByteArray("+3") << 3 << true;
+    QTest::newRow("leading-zero") << QByteArray("010") << 10 << true;
+    QTest::newRow("max") << QByteArray("2147483647") << 2147483647 << true;
+    QTest::newRow("hex") << QByteArray("0x10") << 0 << false;
+    QTest::newRow("trailing-text") << QByteArray("12abc") << 0 << false;
+    QTest::newRow("fraction") << QByteArray("3.5") << 0 << false;
+    QTest::newRow("overflow") << QByteArray("99999999999") << 0 << false;
+    QTest::newRow("empty") << QByteArray("") << 0 << false;
+}
+
+void TstZConfig::numForms()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(int, expected);
+    QFETCH(bool, valid);
+    QVERIFY(writeBytes(m_file, "[G]\nk=" + stored + "\n"));
+    QCOMPARE(ZConfig(m_file).readNumEntry(QStringLiteral("G"), QStringLiteral("k"), -99), valid ? expected : -99);
+}
+
+// Each write form puts its own spelling in the file and reads back in it.
+void TstZConfig::typedWritesKeepTheirForm()
+{
+    ZConfig config(m_file);
+    QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("on"), true));
+    QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("off"), false));
+    QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("int"), -123));
+    QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("min"), std::numeric_limits<int>::min()));
+    QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("literal"), "icon.png"));
+    QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("bytes"), QByteArray("Gr\xC3\xBC\xC3\x9F" "e")));
+    QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("nullText"), static_cast<const char *>(nullptr)));
+
+    QCOMPARE(readBytes(m_file), QByteArray("[G]\non = true\noff = false\nint = -123\nmin = -2147483648\n"
+                                           "literal = icon.png\nbytes = Gr\xC3\xBC\xC3\x9F" "e\nnullText =\n"));
+    QCOMPARE(config.readBoolEntry(QStringLiteral("G"), QStringLiteral("on")), true);
+    QCOMPARE(config.readBoolEntry(QStringLiteral("G"), QStringLiteral("off"), true), false);
+    QCOMPARE(config.readNumEntry(QStringLiteral("G"), QStringLiteral("int")), -123);
+    QCOMPARE(config.readNumEntry(QStringLiteral("G"), QStringLiteral("min")), std::numeric_limits<int>::min());
+    QCOMPARE(config.readEntry(QStringLiteral("G"), QStringLiteral("literal")), QStringLiteral("icon.png"));
+    QCOMPARE(config.readEntry(QStringLiteral("G"), QStringLiteral("bytes")), QStringLiteral("Grüße"));
+    QCOMPARE(config.readEntry(QStringLiteral("G"), QStringLiteral("nullText"), QStringLiteral("def")), QString(""));
+}
+
+// Nothing is cached: what another writer put in the file is what reads see,
+// and two objects on one file do not undo each other's writes.
+void TstZConfig::readsSeeOtherWriters()
+{
+    ZConfig first(m_file);
+    ZConfig second(m_file);
+    QVERIFY(first.writeEntry(QStringLiteral("G"), QStringLiteral("a"), QStringLiteral("1")));
+    QVERIFY(second.writeEntry(QStringLiteral("G"), QStringLiteral("b"), QStringLiteral("2")));
+    QCOMPARE(first.keyList(QStringLiteral("G")), QStringList({"a", "b"}));
+    QCOMPARE(first.readEntry(QStringLiteral("G"), QStringLiteral("b")), QStringLiteral("2"));
+
+    // Same size, written at once: a cache keyed on size and time would miss it.
+    QVERIFY(writeBytes(m_file, "[G]\na = 3\nb = 4\n"));
+    QCOMPARE(first.readEntry(QStringLiteral("G"), QStringLiteral("a")), QStringLiteral("3"));
+    QVERIFY(writeBytes(m_file, "[G]\na = 5\nb = 6\n"));
+    QCOMPARE(first.readEntry(QStringLiteral("G"), QStringLiteral("a")), QStringLiteral("5"));
+    QCOMPARE(second.readEntry(QStringLiteral("G"), QStringLiteral("b")), QStringLiteral("6"));
+}
+
+// A write makes a new file and renames it over the old one (a reader holding
+// the old one keeps it whole), keeps the permissions, leaves no temporary, and
+// does not touch the file at all when nothing changes.
+void TstZConfig::replacesTheFileWhole()
+{
+    QVERIFY(writeBytes(m_file, "[G]\nk = old\n"));
+    QVERIFY(QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QFile reader(m_file);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(m_file).constData(), &before), 0);
+
+    QVERIFY(ZConfig(m_file).writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("new")));
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(m_file).constData(), &after), 0);
+    QVERIFY(after.st_ino != before.st_ino);
+    QCOMPARE(after.st_mode & 07777, mode_t(0640));
+    QCOMPARE(reader.readAll(), QByteArray("[G]\nk = old\n"));
+    QCOMPARE(readBytes(m_file), QByteArray("[G]\nk = new\n"));
+    QCOMPARE(folderEntries(m_dir->path()), QStringList({"config.ini"}));
+
+    QVERIFY(ZConfig(m_file).writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("new")));
+    struct stat unchanged;
+    QCOMPARE(::stat(QFile::encodeName(m_file).constData(), &unchanged), 0);
+    QCOMPARE(unchanged.st_ino, after.st_ino);
+}
+
+void TstZConfig::writesThroughSymbolicLinks()
+{
+    QDir dir(m_dir->path());
+    QVERIFY(dir.mkdir(QStringLiteral("real")));
+    const QString real = dir.filePath(QStringLiteral("real/config.ini"));
+    const QString link = dir.filePath(QStringLiteral("link.ini"));
+    QVERIFY(writeBytes(real, "[G]\nk = old\n"));
+    QCOMPARE(::symlink("real/config.ini", QFile::encodeName(link).constData()), 0);
+
+    ZConfig config(link);
+    QCOMPARE(config.readEntry(QStringLiteral("G"), QStringLiteral("k")), QStringLiteral("old"));
+    QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("new")));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readBytes(real), QByteArray("[G]\nk = new\n"));
+    QCOMPARE(folderEntries(dir.path()), QStringList({"link.ini", "real"}));
+    QCOMPARE(folderEntries(dir.filePath(QStringLiteral("real"))), QStringList({"config.ini"}));
+
+    // A link to a file not there yet: the file is made where the link points.
+    const QString dangling = dir.filePath(QStringLiteral("dangling.ini"));
+    QCOMPARE(::symlink("real/later.ini", QFile::encodeName(dangling).constData()), 0);
+    QVERIFY(ZConfig(dangling).writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("v")));
+    QVERIFY(QFileInfo(dangling).isSymLink());
+    QCOMPARE(readBytes(dir.filePath(QStringLiteral("real/later.ini"))), QByteArray("[G]\nk = v\n"));
+
+    // Links in a loop name no file.
+    const QString loop = dir.filePath(QStringLiteral("loop.ini"));
+    QCOMPARE(::symlink("loop.ini", QFile::encodeName(loop).constData()), 0);
+    QVERIFY(!ZConfig(loop).writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("v")));
+    QCOMPARE(ZConfig(loop).readEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("def")), QStringLiteral("def"));
+}
+
+void TstZConfig::fullDiskLeavesOldFile()
+{
+    const QString mountPoint = m_dir->filePath(QStringLiteral("small"));
+    QVERIFY(QDir().mkpath(mountPoint));
+    MountGuard guard;
+    if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot mount a small file system here: %1").arg(qt_error_string(errno))));
+    guard.path = QFile::encodeName(mountPoint);
+
+    const QString file = mountPoint + QStringLiteral("/config.ini");
+    ZConfig config(file);
+    QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("padding"), QString(6000, QLatin1Char('p'))));
+    QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("old")));
+    const QByteArray old = readBytes(file);
+
+    // Fill every block that is left.
+    const QByteArray filler = QFile::encodeName(mountPoint + QStringLiteral("/filler"));
+    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY(fd >= 0);
+    const QByteArray block(4096, 'f');
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+    }
+    while (::write(fd, block.constData(), 1) > 0) {
+    }
+    QCOMPARE(errno, ENOSPC);
+    ::close(fd);
+
+    QVERIFY(!config.writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("new")));
+    QCOMPARE(readBytes(file), old);
+    QCOMPARE(config.readEntry(QStringLiteral("G"), QStringLiteral("k")), QStringLiteral("old"));
+    QCOMPARE(folderEntries(mountPoint), QStringList({"config.ini", "filler"}));
+
+    // With room again the same write goes through: it was the disk.
+    QCOMPARE(::unlink(filler.constData()), 0);
+    QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("new")));
+    QCOMPARE(config.readEntry(QStringLiteral("G"), QStringLiteral("k")), QStringLiteral("new"));
+}
+
+void TstZConfig::unprivilegedWriteFails_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("ownFolderMode"); // the same closure when not running as root
+    QTest::addColumn<int>("ownFileMode");
+    QTest::addColumn<QString>("expectedRead");
+    QTest::newRow("folder-not-writable") << 0755 << 0666 << 0555 << 0666 << "old";
+    QTest::newRow("file-not-readable") << 0777 << 0600 << 0777 << 0200 << "<default>";
+}
+
+// A user who may not replace the file (its folder is closed to them) or may
+// not read it (a rewrite would drop what it holds) gets false, and the file
+// stays as it was. CI runs as root, who may do anything, so the write runs in
+// a child process as "nobody".
+void TstZConfig::unprivilegedWriteFails()
+{
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(int, ownFolderMode);
+    QFETCH(int, ownFileMode);
+    QFETCH(QString, expectedRead);
+    const bool root = ::geteuid() == 0;
+
+    const QString folder = m_dir->filePath(QStringLiteral("guarded"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/config.ini");
+    const QByteArray old = "; owned by someone else\n[CONFIG]\nKey = old\nOther = kept\n";
+    QVERIFY(writeBytes(file, old));
+    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(root ? fileMode : ownFileMode)), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(root ? folderMode : ownFolderMode)), 0);
+
+    QString output;
+    if (root) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TST_ZCONFIG_CHILD_FILE"), file);
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath()});
+        if (!child.waitForStarted(5000))
+            QSKIP("setpriv is not available");
+        QVERIFY(child.waitForFinished(20000));
+        output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        if (child.exitCode() != 0 || output.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("cannot run the test as nobody: %1")
+                                 .arg(QString::fromUtf8(child.readAllStandardError()))));
+    } else {
+        const bool closed = (ownFileMode & 0400) == 0 ? ::access(QFile::encodeName(file).constData(), R_OK) != 0
+                                                      : ::access(QFile::encodeName(folder).constData(), W_OK) != 0;
+        if (!closed)
+            QSKIP("this user may go through the closed folder or file anyway");
+        ZConfig config(file);
+        const QString read = config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("<default>"));
+        const bool written = config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("new"));
+        output = QStringLiteral("read=%1 written=%2").arg(read).arg(written ? 1 : 0);
+    }
+    QCOMPARE(output, QStringLiteral("read=%1 written=0").arg(expectedRead));
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    ::chmod(QFile::encodeName(file).constData(), 0644);
+    QCOMPARE(readBytes(file), old);
+    QCOMPARE(folderEntries(folder), QStringList({"config.ini"}));
+}
+
+QTEST_MAIN(TstZConfig)
+#include "tst_zconfig.moc"
