@@ -1,0 +1,173 @@
+#include "rsettinginterface.h"
+
+#include "am_appregistry.h"
+#include "applicationfolder.h"
+#include "handsetroot.h"
+#include "qcopchannel.h"
+#include "zapplication.h"
+#include "zconfig.h"
+#include "zlistbox.h"
+#include "zmessagedlg.h"
+#include "zsettingitem.h"
+#include "zsoftkey.h"
+
+#include <QPixmap>
+
+namespace {
+
+// The daemon's identity in the application registry and in its record in
+// InstalledDB; it must never change, or the phone would see a new program.
+const char DaemonUuid[] = "{e05b318d-0906-47b4-b516-d0e9efe3dad8}";
+
+const char DaemonChannel[] = "/EZX/Vorlaine";
+
+void setValue(ZSettingItem *row, const QString &text)
+{
+    row->setSubItem(1, 1, text, false, 1);
+}
+
+void setIcon(ZSettingItem *row, const QString &icon)
+{
+    row->setPixmap(0, QPixmap(applicationFolder() + icon, nullptr, Qt::AutoColor));
+}
+
+}
+
+RSettingInterface::RSettingInterface()
+    : ZKbMainWidget(3, nullptr, nullptr, 0)
+    , daemonUuid(QUuid::fromString(QLatin1String(DaemonUuid)))
+{
+    configIni = new ZConfig(applicationFolder() + QStringLiteral("config.ini"), true);
+    installedDb = new ZConfig(Handset::rootedPath(QStringLiteral("/ezxlocal/download/appwrite/am/InstalledDB")),
+                              true);
+
+    loadTexts();
+
+    ZKbMainWidget::setAppTitle(QStringLiteral("Vorlaine"));
+
+    m_listBox = new ZListBox(QStringLiteral("%I%M"), this, 0, 40);
+    connect(m_listBox, SIGNAL(returnPressed(int)), this, SLOT(slotItemClicked(int)));
+    setContentWidget(m_listBox);
+
+    statusItem = new ZSettingItem(m_listBox, QString());
+    autoLockItem = new ZSettingItem(m_listBox, QString());
+    autoRunItem = new ZSettingItem(m_listBox, QString());
+    skinItem = new ZSettingItem(m_listBox, QString());
+    wallPaperItem = new ZSettingItem(m_listBox, QString());
+
+    m_listBox->insertItem(statusItem, -1, true);
+    m_listBox->insertItem(autoLockItem, -1, true);
+    m_listBox->insertItem(autoRunItem, -1, true);
+    m_listBox->insertItem(skinItem, -1, true);
+    m_listBox->insertItem(wallPaperItem, -1, true);
+
+    setIcon(skinItem, QStringLiteral("img/skin.png"));
+    setIcon(wallPaperItem, QStringLiteral("img/wallpaper.png"));
+
+    statusItem->appendSubItem(1, textStatus, false);
+    statusItem->appendSubItem(1, textRunning, false);
+    autoLockItem->appendSubItem(1, textAutoLock, false);
+    autoLockItem->appendSubItem(1, textEnabled, false);
+    autoRunItem->appendSubItem(1, textAutoRun, false);
+    autoRunItem->appendSubItem(1, textEnabled, false);
+    skinItem->appendSubItem(1, textSkin, false);
+    skinItem->appendSubItem(1, QStringLiteral(""), false);
+    wallPaperItem->appendSubItem(1, textWallPaper, false);
+    wallPaperItem->appendSubItem(1, QStringLiteral(""), false);
+
+    auto *softKey = new ZSoftKey("CST_2A", this, nullptr);
+    softKey->setText(0, textAbout, 0);
+    softKey->setText(1, textExit, 0);
+    softKey->setClickedSlot(0, this, SLOT(slotAbout()));
+    softKey->setClickedSlot(1, ZApplication::instance(), SLOT(quit()));
+    setCSTWidget(softKey);
+
+    refreshState();
+    // From here on the Status row follows the daemon channel's owner.
+    startWatchingDaemon();
+}
+
+// The two settings files stay open for the life of the process, as the
+// daemon and the application manager may look at them at any time.
+RSettingInterface::~RSettingInterface() = default;
+
+void RSettingInterface::slotAbout()
+{
+    auto *dlg = new ZMessageDlg(QStringLiteral("About"),
+                                QStringLiteral("Vorlaine ver1.0beta\n"
+                                               "by the handset-programs developers\n"
+                                               "Qt 6 handset edition"),
+                                2, 0, this, nullptr, true, 0);
+    dlg->exec();
+    delete dlg;
+}
+
+void RSettingInterface::loadTexts()
+{
+    const QString folder = applicationFolder();
+    const QString language = configIni->readEntry(QStringLiteral("CONFIG"), QStringLiteral("Language"), QString());
+    ZConfig *lang = new ZConfig(folder + QStringLiteral("lang/") + language + QStringLiteral(".ini"), false);
+
+    const QString group = QStringLiteral("LANGUAGE");
+    const auto read = [&](const char *key, const char *fallback) {
+        return lang->readEntry(group, QLatin1String(key), QLatin1String(fallback));
+    };
+    textStatus = read("MAIN_STATUS", "Status");
+    textAutoLock = read("MAIN_AUTOLOCK", "AutoLock");
+    textAutoRun = read("MAIN_AUTORUN", "AutoRun");
+    textSkin = read("MAIN_SKIN", "Skin");
+    textWallPaper = read("MAIN_WALLPAPER", "WallPaper");
+    textEnabled = read("MAIN_ENABLED", "Enabled");
+    textDisabled = read("MAIN_DISABLED", "Disabled");
+    textRunning = read("MAIN_RUNNING", "Running");
+    textStopped = read("MAIN_STOPPED", "Stopped");
+    textAbout = read("MAIN_ABOUT", "About");
+    textExit = read("MAIN_EXIT", "Exit");
+    textSkinTitle = read("SKIN_TITLE", "SelectSkin");
+    textSkinSelect = read("SKIN_SELECT", "Select");
+    textSkinCancel = read("SKIN_CANCEL", "Cancel");
+    textWallError = read("WALL_ERROR", "Error");
+    textWallMsg1 = read("WALL_MSG1", "not a image file");
+    textWallMsg2 = read("WALL_MSG2", "image size must be 320x240");
+    textSaveError = read("MAIN_SAVE_ERROR", "cannot save the setting");
+
+    delete lang;
+}
+
+void RSettingInterface::refreshState()
+{
+    const QString config = QStringLiteral("CONFIG");
+    autoLockOn = configIni->readBoolEntry(config, QStringLiteral("AutoLock"), false);
+
+    auto *registry = new AM_AppRegistry(nullptr, nullptr);
+    registry->init();
+    registry->isAutoStartEnabled(daemonUuid, autoRunOn);
+    delete registry;
+
+    currentSkin = configIni->readEntry(config, QStringLiteral("CurrentSkin"), QString());
+    wallPaper = configIni->readEntry(config, QStringLiteral("WallPaper"), QString());
+    daemonRunning = QCopChannel::isRegistered(QLatin1String(DaemonChannel));
+
+    setValue(statusItem, daemonRunning ? textRunning : textStopped);
+    setIcon(statusItem, daemonRunning ? QStringLiteral("img/status_on.png") : QStringLiteral("img/status_off.png"));
+    // The other settings mean something only to a running daemon.
+    ZSettingItem *const daemonRows[] = {autoLockItem, autoRunItem, skinItem, wallPaperItem};
+    for (ZSettingItem *row : daemonRows)
+        row->setSelectable(daemonRunning);
+    for (ZSettingItem *row : daemonRows)
+        row->setEnabled(daemonRunning);
+
+    setValue(autoRunItem, autoRunOn ? textEnabled : textDisabled);
+    setIcon(autoRunItem, autoRunOn ? QStringLiteral("img/autorun_on.png") : QStringLiteral("img/autorun_off.png"));
+    setValue(autoLockItem, autoLockOn ? textEnabled : textDisabled);
+    setIcon(autoLockItem,
+            autoLockOn ? QStringLiteral("img/autolock_on.png") : QStringLiteral("img/autolock_off.png"));
+
+    ZConfig *skinIni = new ZConfig(applicationFolder() + QStringLiteral("skin/") + currentSkin
+                                       + QStringLiteral("/skin.ini"),
+                                   false);
+    setValue(skinItem, skinIni->readEntry(QStringLiteral("SkinInfo"), QStringLiteral("Name"), QString()));
+    delete skinIni;
+
+    setValue(wallPaperItem, wallPaper.mid(wallPaper.lastIndexOf(QLatin1Char('/')) + 1));
+}
