@@ -26,6 +26,20 @@ bool isWholeScreen()
         || platform == QLatin1String("eglfs");
 }
 
+bool hasWindowManagement()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+void bringToFront(QWidget *window)
+{
+    if (!window || !window->isWindow() || !hasWindowManagement())
+        return;
+    window->raise();
+    window->activateWindow();
+}
+
 void prepare(QWidget *window)
 {
     if (!window || !window->isWindow())

@@ -13,6 +13,11 @@ namespace Screen {
 // True where the phone screen is the platform's whole screen (vnc, linuxfb, eglfs).
 bool isWholeScreen();
 
+// True where windows can be raised and activated (not the offscreen and minimal platforms).
+bool hasWindowManagement();
+// Brings a top-level window to the front where the platform can.
+void bringToFront(QWidget *window);
+
 // Sizes and places a top-level phone window before it is shown.
 void prepare(QWidget *window);
 

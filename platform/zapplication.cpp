@@ -61,6 +61,5 @@ void ZApplication::showMainWidget(QWidget *widget)
         return;
     Handset::Screen::prepare(widget);
     widget->show();
-    widget->raise();
-    widget->activateWindow();
+    Handset::Screen::bringToFront(widget);
 }

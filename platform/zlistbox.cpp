@@ -19,6 +19,8 @@ const int DefaultRowHeight = Look::RowHeight;
 ZListBox::ZListBox(const QString &itemType, QWidget *parent, int, int)
     : QAbstractScrollArea(parent)
 {
+    // returnPressed(ZSettingItem *) can then be queued and spied on.
+    qRegisterMetaType<ZSettingItem *>("ZSettingItem*");
     setObjectName(QStringLiteral("ZListBox"));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);

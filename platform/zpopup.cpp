@@ -349,10 +349,7 @@ void ZPopup::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (QWidget *target = keyTarget())
         target->setFocus(Qt::ActiveWindowFocusReason);
-    if (isWindow()) {
-        raise();
-        activateWindow();
-    }
+    Screen::bringToFront(this);
 }
 
 QWidget *ZPopup::keyTarget() const

@@ -2,6 +2,8 @@
 
 #include "zlistitem.h"
 
+#include <QMetaType>
+
 // A settings row: icon, title and value line. appendSubItem(1, text) adds the
 // title and then the value; setSubItem(1, 1, text, ...) replaces the value.
 class ZSettingItem : public ZListItem {
@@ -11,3 +13,5 @@ public:
 
     void setPixmap(int index, const QPixmap &pixmap) { ZListBoxItem::setPixmap(index, pixmap); }
 };
+
+Q_DECLARE_METATYPE(ZSettingItem *)

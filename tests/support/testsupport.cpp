@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "handsetroot.h"
+#include "platformtranslator.h"
 #include "zmessagedlg.h"
 #include "znoticedlg.h"
 #include "zpopup.h"
@@ -110,7 +111,17 @@ struct HookInstaller {
     HookInstaller() { installHook(); }
 } hookInstaller;
 
+// Tests run on a plain QApplication (QTEST_MAIN); the platform translator
+// that ZApplication installs is installed here, so the TXT_RID_ texts read as
+// on the phone.
+void installPlatformTranslator()
+{
+    QCoreApplication::installTranslator(new PlatformTranslator(QCoreApplication::instance()));
 }
+
+}
+
+Q_COREAPP_STARTUP_FUNCTION(installPlatformTranslator)
 
 HandsetRoot::HandsetRoot()
 {

@@ -1,0 +1,340 @@
+#include "testsupport.h"
+#include "zlistbox.h"
+#include "zlistboxitem.h"
+#include "zpopup.h"
+#include "zsettingitem.h"
+
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+using namespace TestSupport;
+
+namespace {
+// A row that counts how often it is painted.
+class CountingItem : public ZListBoxItem {
+public:
+    using ZListBoxItem::ZListBoxItem;
+    void paint(QPainter *painter, const QRect &rect, bool current) const override
+    {
+        ++paints;
+        ZListBoxItem::paint(painter, rect, current);
+    }
+    static int paints;
+};
+int CountingItem::paints = 0;
+}
+
+class TestZListBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void keysMoveCurrent_data();
+    void keysMoveCurrent();
+    void keysToListItself();
+    void clearedListHasNoCurrentRow();
+    void activationSignals_data();
+    void activationSignals();
+    void unusableRowsAreNotActivated();
+    void checkBoxesToggleOnSelect();
+    void tapMakesCurrentAndActivates();
+    void subItemsTextsAndPixmaps();
+    void hundredThousandRows();
+
+private:
+    // Fills the list; each letter is a row: s selectable, u not selectable, d disabled.
+    void fill(const QString &pattern, const QString &itemType = QStringLiteral("%I%M"));
+
+    std::unique_ptr<ZPopup> m_popup;
+    ZListBox *m_list = nullptr;
+};
+
+void TestZListBox::init()
+{
+    m_popup = std::make_unique<ZPopup>();
+    m_popup->setTitle(QStringLiteral("Files"));
+    m_list = new ZListBox(QStringLiteral("%I%M"), m_popup.get());
+    m_popup->insertChild(m_list);
+    m_popup->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_popup.get()));
+}
+
+void TestZListBox::cleanup()
+{
+    m_popup.reset();
+    m_list = nullptr;
+}
+
+void TestZListBox::fill(const QString &pattern, const QString &itemType)
+{
+    m_list->setItemType(itemType);
+    m_list->clear();
+    const int nameColumn = itemType.startsWith(QLatin1String("%C")) ? 2 : 1;
+    for (int i = 0; i < pattern.size(); ++i) {
+        auto *row = new ZListBoxItem(m_list, QString());
+        row->appendSubItem(nameColumn, QStringLiteral("row%1").arg(i), true);
+        row->setSelectable(pattern.at(i) != QLatin1Char('u'));
+        row->setEnabled(pattern.at(i) != QLatin1Char('d'));
+        m_list->insertItem(row, -1, true);
+    }
+}
+
+void TestZListBox::keysMoveCurrent_data()
+{
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("current");
+
+    QTest::newRow("down-after-fill-is-first") << "sss" << "D" << 0;
+    QTest::newRow("up-after-fill-is-last") << "sss" << "U" << 2;
+    QTest::newRow("down-moves") << "sss" << "DD" << 1;
+    QTest::newRow("down-wraps-to-first") << "sss" << "DDDD" << 0;
+    QTest::newRow("up-wraps-to-last") << "sss" << "DU" << 2;
+    QTest::newRow("skips-unselectable") << "sus" << "DD" << 2;
+    QTest::newRow("skips-disabled") << "sds" << "DD" << 2;
+    QTest::newRow("first-usable-after-fill") << "uds" << "D" << 2;
+    QTest::newRow("last-usable-after-fill") << "sdu" << "U" << 0;
+    QTest::newRow("wrap-skips-unusable") << "usus" << "DDD" << 1;
+    QTest::newRow("nothing-usable") << "ud" << "DU" << -1;
+    QTest::newRow("single-row-stays") << "s" << "DDU" << 0;
+}
+
+void TestZListBox::keysMoveCurrent()
+{
+    QFETCH(QString, rows);
+    QFETCH(QString, keys);
+    QFETCH(int, current);
+
+    fill(rows);
+    QCOMPARE(m_list->currentItem(), -1);
+    for (const QChar k : keys)
+        pressKey(m_popup.get(), k == QLatin1Char('D') ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(m_list->currentItem(), current);
+}
+
+void TestZListBox::keysToListItself()
+{
+    fill(QStringLiteral("sss"));
+    QTest::keyClick(m_list, Qt::Key_Down);
+    QTest::keyClick(m_list, Qt::Key_Down);
+    QCOMPARE(m_list->currentItem(), 1);
+    QSignalSpy selected(m_list, &ZListBox::selected);
+    QTest::keyClick(m_list, Qt::Key_Select);
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.at(0).at(0).toInt(), 1);
+}
+
+void TestZListBox::clearedListHasNoCurrentRow()
+{
+    fill(QStringLiteral("ssss"));
+    pressKey(m_popup.get(), Qt::Key_Up);
+    QCOMPARE(m_list->currentItem(), 3);
+    m_list->clear();
+    QCOMPARE(m_list->currentItem(), -1);
+    QCOMPARE(m_list->count(), 0);
+    pressKey(m_popup.get(), Qt::Key_Down);
+    QCOMPARE(m_list->currentItem(), -1);
+
+    fill(QStringLiteral("ss"));
+    QCOMPARE(m_list->currentItem(), -1);
+    QSignalSpy selected(m_list, &ZListBox::selected);
+    pressKey(m_popup.get(), Qt::Key_Select);
+    QCOMPARE(selected.count(), 0);
+    pressKey(m_popup.get(), Qt::Key_Down);
+    QCOMPARE(m_list->currentItem(), 0);
+}
+
+void TestZListBox::activationSignals_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("settingRows");
+    QTest::newRow("return") << int(Qt::Key_Return) << false;
+    QTest::newRow("enter") << int(Qt::Key_Enter) << false;
+    QTest::newRow("select") << int(Qt::Key_Select) << false;
+    QTest::newRow("select-setting-row") << int(Qt::Key_Select) << true;
+}
+
+void TestZListBox::activationSignals()
+{
+    QFETCH(int, key);
+    QFETCH(bool, settingRows);
+
+    m_list->clear();
+    for (int i = 0; i < 3; ++i) {
+        ZListBoxItem *row = settingRows ? new ZSettingItem(m_list, QString()) : new ZListBoxItem(m_list, QString());
+        row->appendSubItem(1, QStringLiteral("row%1").arg(i), false);
+        m_list->insertItem(row, -1, true);
+    }
+    QSignalSpy selected(m_list, &ZListBox::selected);
+    QSignalSpy returned(m_list, qOverload<int>(&ZListBox::returnPressed));
+    QSignalSpy settingReturned(m_list, qOverload<ZSettingItem *>(&ZListBox::returnPressed));
+    pressKey(m_popup.get(), Qt::Key_Down);
+    pressKey(m_popup.get(), Qt::Key_Down);
+    pressKey(m_popup.get(), Qt::Key(key));
+
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.at(0).at(0).toInt(), 1);
+    QCOMPARE(returned.count(), 1);
+    QCOMPARE(returned.at(0).at(0).toInt(), 1);
+    if (settingRows) {
+        QCOMPARE(settingReturned.count(), 1);
+        QCOMPARE(settingReturned.at(0).at(0).value<ZSettingItem *>(), m_list->item(1));
+    } else {
+        QCOMPARE(settingReturned.count(), 0);
+    }
+}
+
+void TestZListBox::unusableRowsAreNotActivated()
+{
+    fill(QStringLiteral("sud"));
+    QSignalSpy selected(m_list, &ZListBox::selected);
+    m_list->activateItem(1);
+    m_list->activateItem(2);
+    m_list->activateItem(7);
+    QCOMPARE(selected.count(), 0);
+    m_list->activateItem(0);
+    QCOMPARE(selected.count(), 1);
+}
+
+void TestZListBox::checkBoxesToggleOnSelect()
+{
+    fill(QStringLiteral("ssss"), QStringLiteral("%C%I%M"));
+    QVERIFY(m_list->hasCheckBoxes());
+    QSignalSpy selected(m_list, &ZListBox::selected);
+    // Check rows 3 and 1 (in that order), then 2, and clear 2 again.
+    pressKey(m_popup.get(), Qt::Key_Up);
+    pressKey(m_popup.get(), Qt::Key_Select);
+    pressKey(m_popup.get(), Qt::Key_Up);
+    pressKey(m_popup.get(), Qt::Key_Up);
+    pressKey(m_popup.get(), Qt::Key_Select);
+    pressKey(m_popup.get(), Qt::Key_Down);
+    pressKey(m_popup.get(), Qt::Key_Select);
+    pressKey(m_popup.get(), Qt::Key_Select);
+    QCOMPARE(selected.count(), 4);
+    QVERIFY(m_list->isChecked(1));
+    QVERIFY(!m_list->isChecked(2));
+    QVERIFY(m_list->isChecked(3));
+
+    QList<ZListBoxItem *> *checked = m_list->itemsChecked();
+    QVERIFY(checked);
+    QCOMPARE(checked->size(), 2);
+    QCOMPARE(checked->at(0), m_list->item(1));
+    QCOMPARE(checked->at(1), m_list->item(3));
+    QCOMPARE(checked->at(0)->getSubItemText(2, 0, true), QStringLiteral("row1"));
+
+    m_list->checkItem(0, true);
+    m_list->checkItem(3, false);
+    checked = m_list->itemsChecked();
+    QCOMPARE(checked->size(), 2);
+    QCOMPARE(checked->at(0), m_list->item(0));
+    QCOMPARE(checked->at(1), m_list->item(1));
+
+    // Without the check-box column the select key only activates.
+    fill(QStringLiteral("ss"));
+    pressKey(m_popup.get(), Qt::Key_Down);
+    pressKey(m_popup.get(), Qt::Key_Select);
+    QVERIFY(!m_list->isChecked(0));
+    QVERIFY(m_list->itemsChecked()->isEmpty());
+}
+
+void TestZListBox::tapMakesCurrentAndActivates()
+{
+    fill(QStringLiteral("sss"));
+    QSignalSpy selected(m_list, &ZListBox::selected);
+    const QPoint onRow2(20, 2 * m_list->rowHeight() + m_list->rowHeight() / 2);
+    QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, onRow2);
+    QCOMPARE(m_list->currentItem(), 2);
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.at(0).at(0).toInt(), 2);
+    // A tap below the last row does nothing.
+    QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 6 * m_list->rowHeight()));
+    QCOMPARE(selected.count(), 1);
+}
+
+void TestZListBox::subItemsTextsAndPixmaps()
+{
+    QPixmap icon(16, 16);
+    icon.fill(Qt::red);
+    auto *row = new ZListBoxItem(m_list, QString());
+    row->appendSubItem(1, QStringLiteral("name"), true);
+    row->setPixmap(0, icon, true, false);
+    auto *other = new ZListBoxItem(m_list, QString());
+    other->appendSubItem(1, QStringLiteral("other"), true, &icon);
+    m_list->insertItem(row, -1, true);
+    m_list->insertItem(other, 0, true);
+    QCOMPARE(m_list->count(), 2);
+    QCOMPARE(m_list->index(row), 1);
+    QCOMPARE(m_list->item(0), other);
+    QCOMPARE(row->getSubItemText(1, 0, true), QStringLiteral("name"));
+    QVERIFY(row->getSubItemText(0).isNull());
+    QCOMPARE(row->pixmap(0).cacheKey(), icon.cacheKey());
+    QCOMPARE(other->pixmap(1).cacheKey(), icon.cacheKey());
+    QVERIFY(row->pixmap(1).isNull());
+
+    auto *setting = new ZSettingItem(m_list, QString());
+    setting->appendSubItem(1, QStringLiteral("AutoLock"), false);
+    setting->appendSubItem(1, QStringLiteral("Enabled"), false);
+    m_list->insertItem(setting, -1, true);
+    QCOMPARE(setting->title(), QStringLiteral("AutoLock"));
+    QCOMPARE(setting->value(), QStringLiteral("Enabled"));
+    QCOMPARE(setting->subItemTextCount(1), 2);
+    setting->setSubItem(1, 1, QStringLiteral("Disabled"), false, 1);
+    QCOMPARE(setting->value(), QStringLiteral("Disabled"));
+    QCOMPARE(setting->subItemTextCount(1), 2);
+    setting->setSubItem(1, 2, QStringLiteral("third"), false, 1);
+    QCOMPARE(setting->getSubItemText(1, 2), QStringLiteral("third"));
+    QVERIFY(m_list->rowHeight() >= setting->height());
+
+    // A row deleted on its own leaves the list.
+    delete other;
+    QCOMPARE(m_list->count(), 2);
+    QCOMPARE(m_list->item(0), row);
+    QCOMPARE(m_list->index(setting), 1);
+}
+
+void TestZListBox::hundredThousandRows()
+{
+    const int rows = 100000;
+    QPixmap icon(16, 16);
+    icon.fill(Qt::blue);
+    m_list->clear();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < rows; ++i) {
+        auto *row = new CountingItem(m_list, QString());
+        row->appendSubItem(1, QStringLiteral("file%1.txt").arg(i), true);
+        row->setPixmap(0, icon, true, false);
+        m_list->insertItem(row, -1, true);
+    }
+    const qint64 appendMs = timer.elapsed();
+    QCOMPARE(m_list->count(), rows);
+    QVERIFY2(appendMs < 3000, qPrintable(QStringLiteral("appending took %1 ms").arg(appendMs)));
+
+    // Only the rows on screen are painted.
+    CountingItem::paints = 0;
+    m_list->viewport()->repaint();
+    const int onScreen = m_list->viewport()->height() / m_list->rowHeight() + 1;
+    QVERIFY(CountingItem::paints > 0);
+    QVERIFY2(CountingItem::paints <= onScreen, qPrintable(QString::number(CountingItem::paints)));
+
+    // Up from nothing wraps to the last row and scrolls it into view.
+    pressKey(m_popup.get(), Qt::Key_Up);
+    QCOMPARE(m_list->currentItem(), rows - 1);
+    QVERIFY(m_list->topItem() > rows - onScreen - 1);
+    QCOMPARE(m_list->verticalScrollBar()->value(), m_list->topItem());
+    pressKey(m_popup.get(), Qt::Key_Down);
+    QCOMPARE(m_list->currentItem(), 0);
+    QCOMPARE(m_list->topItem(), 0);
+
+    timer.restart();
+    m_list->clear();
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(m_list->count(), 0);
+}
+
+QTEST_MAIN(TestZListBox)
+#include "tst_zlistbox.moc"
