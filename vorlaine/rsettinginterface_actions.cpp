@@ -56,7 +56,8 @@ bool switchAutoStart(const QUuid &uuid, bool on)
 {
     auto *registry = new AM_AppRegistry(nullptr, nullptr);
     registry->init();
-    const bool ok = registry->setAutoStartEnabled(uuid, on);
+    // The registry answers 0 on success.
+    const bool ok = registry->setAutoStartEnabled(uuid, on) == 0;
     delete registry;
     return ok;
 }

@@ -1,0 +1,575 @@
+// The settings rows' actions as the user runs them with the keys: starting
+// and stopping the daemon (also from folders whose names the shell would
+// otherwise misread), the Status row following a daemon that never comes up,
+// quits by itself, appears or ignores Quit(), automatic locking and automatic
+// start in both states, the skin chooser and the media picker with their three
+// outcomes, writes that fail on a full disk, and indexes no row has.
+
+#include "actionsfixture.h"
+
+#include "am_appregistry.h"
+#include "rskinselectdlg.h"
+#include "stuff_insert_dialog.h"
+#include "zconfig.h"
+#include "zlistbox.h"
+#include "znoticedlg.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <memory>
+
+using namespace ActionsFixture;
+using namespace TestSupport;
+
+namespace {
+
+bool registryAutoStart(const QUuid &uuid)
+{
+    AM_AppRegistry registry;
+    registry.init();
+    bool on = false;
+    registry.isAutoStartEnabled(uuid, on);
+    return on;
+}
+
+bool writeImage(const QString &path, int width, int height)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image.save(path, "PNG");
+}
+
+}
+
+class TestActions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void statusStartsAndStopsTheDaemon_data();
+    void statusStartsAndStopsTheDaemon();
+    void daemonThatNeverComesUp();
+    void statusFollowsTheDaemon();
+    void daemonThatIgnoresQuit();
+    void autoLock_data();
+    void autoLock();
+    void autoRun();
+    void autoRunRegistryFailure();
+    void skinChosen_data();
+    void skinChosen();
+    void skinCancelled();
+    void wallPaper_data();
+    void wallPaper();
+    void wallPaperCancelled();
+    void failedWrites_data();
+    void failedWrites();
+    void otherIndexesDoNothing();
+
+private:
+    std::unique_ptr<RSettingInterface> openWindow();
+    void useFolder(const QString &relative, ProgramFolder::Daemon daemon = ProgramFolder::Daemon::Present);
+    bool mountFullDisk();
+
+    std::unique_ptr<HandsetRoot> m_root;
+    std::unique_ptr<ProgramFolder> m_folder;
+    QString m_mountPoint;
+};
+
+void TestActions::init()
+{
+    m_root = std::make_unique<HandsetRoot>();
+    QVERIFY(m_root->isValid());
+    useFolder(QStringLiteral("apps/vorlaine"));
+}
+
+void TestActions::cleanup()
+{
+    stopStrayDaemon();
+    m_folder.reset();
+    if (!m_mountPoint.isEmpty()) {
+        QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_mountPoint});
+        m_mountPoint.clear();
+    }
+    m_root.reset();
+}
+
+void TestActions::useFolder(const QString &relative, ProgramFolder::Daemon daemon)
+{
+    m_folder = std::make_unique<ProgramFolder>(m_root->path() + QLatin1Char('/') + relative, daemon);
+    QVERIFY(m_folder->isValid());
+}
+
+std::unique_ptr<RSettingInterface> TestActions::openWindow()
+{
+    auto window = std::make_unique<RSettingInterface>();
+    window->show();
+    return window;
+}
+
+// A tmpfs of a few pages holding the program folder, filled to the last
+// byte, so that every write into config.ini fails as on a full disk (root
+// writes through file permissions, so a read-only folder would not do).
+bool TestActions::mountFullDisk()
+{
+    const QString point = m_root->path() + QStringLiteral("/full");
+    QDir().mkpath(point);
+    if (QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=256k"), QStringLiteral("tmpfs"), point})
+        != 0)
+        return false;
+    m_mountPoint = point;
+    return true;
+}
+
+void TestActions::statusStartsAndStopsTheDaemon_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << QStringLiteral("apps/ravik-plain");
+    QTest::newRow("blanks") << QStringLiteral("my apps/lock  settings");
+    QTest::newRow("quote") << QStringLiteral("it's/Vor'laine");
+    QTest::newRow("shell-characters") << QStringLiteral("a$(echo b)/`c`;d&e|f\\g");
+}
+
+void TestActions::statusStartsAndStopsTheDaemon()
+{
+    QFETCH(QString, folder);
+    useFolder(folder);
+    auto window = openWindow();
+    QCOMPARE(value(*window, 0), QStringLiteral("Stopped"));
+    QVERIFY(daemonRowsGreyed(*window));
+
+    activateRow(*window, 0);
+    // The row changes at once, before the daemon has claimed its channel.
+    QCOMPARE(value(*window, 0), QStringLiteral("Running"));
+    QCOMPARE(iconOf(*window, 0), iconFile(*m_folder, QStringLiteral("status_on")));
+    QVERIFY(daemonRowsUsable(*window));
+    QVERIFY(window->isDaemonRunning());
+    QVERIFY2(waitFor([] { return QCopChannel::isRegistered(daemonChannel()); }, 5000),
+             "the daemon started from the Status row never claimed its channel");
+
+    activateRow(*window, 0);
+    QCOMPARE(value(*window, 0), QStringLiteral("Stopped"));
+    QCOMPARE(iconOf(*window, 0), iconFile(*m_folder, QStringLiteral("status_off")));
+    QVERIFY(daemonRowsGreyed(*window));
+    QVERIFY(!window->isDaemonRunning());
+    QVERIFY(waitFor([] { return !QCopChannel::isRegistered(daemonChannel()); }, 5000));
+    QCOMPARE(logLines(m_folder->logPath()), QStringList{QStringLiteral("Quit()")});
+}
+
+void TestActions::daemonThatNeverComesUp()
+{
+    useFolder(QStringLiteral("apps/without-daemon"), ProgramFolder::Daemon::Missing);
+    auto window = openWindow();
+
+    QElapsedTimer clock;
+    clock.start();
+    activateRow(*window, 0);
+    QCOMPARE(value(*window, 0), QStringLiteral("Running"));
+    QVERIFY(daemonRowsUsable(*window));
+
+    QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Stopped"); }, 6000));
+    QVERIFY2(clock.elapsed() >= 2500, "the daemon was given less than its 3 seconds");
+    QCOMPARE(iconOf(*window, 0), iconFile(*m_folder, QStringLiteral("status_off")));
+    QVERIFY(daemonRowsGreyed(*window));
+    QVERIFY(!window->isDaemonRunning());
+    QVERIFY(!QFile::exists(m_folder->configPath()));
+
+    // Activated again, it tries once more rather than sending Quit() into nothing.
+    activateRow(*window, 0);
+    QCOMPARE(value(*window, 0), QStringLiteral("Running"));
+}
+
+void TestActions::statusFollowsTheDaemon()
+{
+    // A daemon that is there when the window opens and then goes away.
+    auto recorder = std::make_unique<Recorder>(m_folder->configPath());
+    QVERIFY(recorder->isClaimed());
+    auto window = openWindow();
+    QCOMPARE(value(*window, 0), QStringLiteral("Running"));
+    recorder.reset();
+    QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Stopped"); }, 5000));
+    QVERIFY(daemonRowsGreyed(*window));
+
+    // One that appears, started by someone else.
+    recorder = std::make_unique<Recorder>(m_folder->configPath());
+    QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Running"); }, 5000));
+    QVERIFY(daemonRowsUsable(*window));
+    recorder.reset();
+    QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Stopped"); }, 5000));
+
+    // One started from the row, that stays past the check, then quits by itself.
+    QElapsedTimer clock;
+    clock.start();
+    activateRow(*window, 0);
+    QVERIFY(waitFor([] { return QCopChannel::isRegistered(daemonChannel()); }, 5000));
+    QTest::qWait(int(qMax<qint64>(0, 3500 - clock.elapsed())));
+    QCOMPARE(value(*window, 0), QStringLiteral("Running"));
+    QVERIFY(QCopChannel::send(daemonChannel(), QStringLiteral("Quit()")));
+    QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Stopped"); }, 5000));
+    QCOMPARE(iconOf(*window, 0), iconFile(*m_folder, QStringLiteral("status_off")));
+    QVERIFY(daemonRowsGreyed(*window));
+    QVERIFY(!window->isDaemonRunning());
+}
+
+void TestActions::daemonThatIgnoresQuit()
+{
+    Recorder recorder(m_folder->configPath());
+    auto window = openWindow();
+    QCOMPARE(value(*window, 0), QStringLiteral("Running"));
+
+    activateRow(*window, 0);
+    QCOMPARE(value(*window, 0), QStringLiteral("Stopped"));
+    QVERIFY(daemonRowsGreyed(*window));
+    // The daemon still holds its channel after the check: it runs, and the row says so.
+    QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Running"); }, 6000));
+    QVERIFY(daemonRowsUsable(*window));
+    QCOMPARE(recorder.texts(), QStringList{QStringLiteral("Quit()")});
+}
+
+void TestActions::autoLock_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<bool>("startsOn");
+    QTest::newRow("no-config") << QByteArray() << false;
+    QTest::newRow("stored-off") << QByteArray("[CONFIG]\nAutoLock = false\nLanguage = \n") << false;
+    QTest::newRow("stored-on") << QByteArray("; kept\n[CONFIG]\nAutoLock = true\nCurrentSkin = x\n") << true;
+}
+
+void TestActions::autoLock()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(bool, startsOn);
+    if (!config.isNull())
+        QVERIFY(m_folder->writeConfig(config));
+    Recorder recorder(m_folder->configPath());
+    auto window = openWindow();
+    QCOMPARE(window->isAutoLockOn(), startsOn);
+
+    const auto stored = [this] {
+        return ZConfig(m_folder->configPath()).readBoolEntry(QStringLiteral("CONFIG"), QStringLiteral("AutoLock"), false);
+    };
+    const auto check = [&](bool on) {
+        QCOMPARE(window->isAutoLockOn(), on);
+        QCOMPARE(value(*window, 1), on ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
+        QCOMPARE(iconOf(*window, 1), iconFile(*m_folder, on ? QStringLiteral("autolock_on") : QStringLiteral("autolock_off")));
+        QCOMPARE(stored(), on);
+    };
+
+    activateRow(*window, 1);
+    check(!startsOn);
+    QVERIFY(waitFor([&] { return recorder.messages().size() == 1; }, 3000));
+    activateRow(*window, 1);
+    check(startsOn);
+    QVERIFY(waitFor([&] { return recorder.messages().size() == 2; }, 3000));
+    recorder.settle();
+    const QString enable = QStringLiteral("enableAutoLock()"), disable = QStringLiteral("disableAutoLock()");
+    QCOMPARE(recorder.texts(), (startsOn ? QStringList{disable, enable} : QStringList{enable, disable}));
+    // When the daemon looked, the file already held the state it was told.
+    QCOMPARE(configEntry(recorder.messages().at(0).config, QStringLiteral("AutoLock")),
+             startsOn ? QStringLiteral("false") : QStringLiteral("true"));
+    QCOMPARE(configEntry(recorder.messages().at(1).config, QStringLiteral("AutoLock")),
+             startsOn ? QStringLiteral("true") : QStringLiteral("false"));
+    if (config.startsWith(';'))
+        QVERIFY(m_folder->config().startsWith("; kept\n[CONFIG]\n"));
+}
+
+void TestActions::autoRun()
+{
+    Recorder recorder(m_folder->configPath());
+    auto window = openWindow();
+    QVERIFY(!window->isAutoRunOn());
+    const QString group = window->uuid().toString(QUuid::WithoutBraces);
+    ZConfig installedDb(m_root->platformPath(QStringLiteral("/ezxlocal/download/appwrite/am/InstalledDB")));
+    ZConfig config(m_folder->configPath());
+
+    activateRow(*window, 2);
+    QVERIFY(window->isAutoRunOn());
+    QCOMPARE(value(*window, 2), QStringLiteral("Enabled"));
+    QCOMPARE(iconOf(*window, 2), iconFile(*m_folder, QStringLiteral("autorun_on")));
+    QVERIFY(registryAutoStart(window->uuid()));
+    QCOMPARE(installedDb.keyList(group).size(), 18);
+    QCOMPARE(installedDb.readEntry(group, QStringLiteral("Directory")), m_folder->path());
+    QVERIFY(config.readBoolEntry(QStringLiteral("CONFIG"), QStringLiteral("AutoRun"), false));
+
+    activateRow(*window, 2);
+    QVERIFY(!window->isAutoRunOn());
+    QCOMPARE(value(*window, 2), QStringLiteral("Disabled"));
+    QCOMPARE(iconOf(*window, 2), iconFile(*m_folder, QStringLiteral("autorun_off")));
+    QVERIFY(!registryAutoStart(window->uuid()));
+    // Switching off leaves the record.
+    QCOMPARE(installedDb.keyList(group).size(), 18);
+    QVERIFY(!config.readBoolEntry(QStringLiteral("CONFIG"), QStringLiteral("AutoRun"), true));
+
+    recorder.settle();
+    QVERIFY(recorder.messages().isEmpty());
+}
+
+void TestActions::autoRunRegistryFailure()
+{
+    // The application manager's folder is a plain file: neither the record
+    // nor the registry can be written.
+    const QString am = m_root->platformPath(QStringLiteral("/ezxlocal/download/appwrite/am"));
+    QVERIFY(QDir(am).removeRecursively());
+    QVERIFY(writeFile(am, "not a folder\n"));
+    QVERIFY(m_folder->writeConfig("[CONFIG]\nAutoLock = false\n"));
+    const QByteArray before = m_folder->config();
+
+    Recorder recorder(m_folder->configPath());
+    auto window = openWindow();
+    ModalAnswer notice(pressLeft());
+    activateRow(*window, 2);
+    QVERIFY(notice.wasAnswered());
+    QCOMPARE(notice.seenTitle(), QStringLiteral("Error"));
+    QCOMPARE(notice.seenText(), QStringLiteral("cannot save the setting"));
+    QVERIFY(!window->isAutoRunOn());
+    QCOMPARE(value(*window, 2), QStringLiteral("Disabled"));
+    QVERIFY(!registryAutoStart(window->uuid()));
+    QCOMPARE(m_folder->config(), before);
+    QCOMPARE(readFile(am), QByteArray("not a folder\n"));
+}
+
+void TestActions::skinChosen_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    // The packages list as Alpha, beta, gamma.
+    QTest::newRow("select-key-on-second") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Select}
+                                          << QStringLiteral("beta") << QStringLiteral("Beta Skin");
+    QTest::newRow("left-key-on-third") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_F1}
+                                       << QStringLiteral("gamma") << QStringLiteral("Gamma Skin");
+    QTest::newRow("wraps-to-first") << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Return}
+                                    << QStringLiteral("Alpha") << QString();
+}
+
+void TestActions::skinChosen()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    m_folder->addSkin(QStringLiteral("beta"), "[SkinInfo]\nName = Beta Skin\nAuthor = B\n");
+    m_folder->addSkin(QStringLiteral("Alpha"), "[SkinInfo]\nAuthor = nameless\n");
+    m_folder->addSkin(QStringLiteral("gamma"), "[SkinInfo]\nName = Gamma Skin\nAuthor = G\n");
+    QVERIFY(m_folder->writeConfig("[CONFIG]\nCurrentSkin = beta\nWallPaper = /x/y/old.png\n"));
+    Recorder recorder(m_folder->configPath());
+    auto window = openWindow();
+    QCOMPARE(value(*window, 3), QStringLiteral("Beta Skin"));
+
+    ModalAnswer chooser([&](ZPopup *popup) {
+        QVERIFY(qobject_cast<RSkinSelectDlg *>(popup));
+        for (int key : keys)
+            pressKey(popup, Qt::Key(key));
+    });
+    activateRow(*window, 3);
+    QVERIFY(chooser.wasAnswered());
+    QCOMPARE(chooser.seenTitle(), QStringLiteral("SelectSkin"));
+
+    const QString background = m_folder->path() + QStringLiteral("skin/") + folder + QStringLiteral("/background.png");
+    ZConfig config(m_folder->configPath());
+    QCOMPARE(config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("CurrentSkin")), folder);
+    QCOMPARE(config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("WallPaper")), background);
+    QCOMPARE(value(*window, 3), name);
+    // The WallPaper row shows the new file from the next start on.
+    QCOMPARE(value(*window, 4), QStringLiteral("old.png"));
+
+    QVERIFY(waitFor([&] { return !recorder.messages().isEmpty(); }, 3000));
+    recorder.settle();
+    QCOMPARE(recorder.texts(), QStringList{QStringLiteral("reloadConfig()")});
+    const QByteArray seen = recorder.messages().at(0).config;
+    QCOMPARE(configEntry(seen, QStringLiteral("CurrentSkin")), folder);
+    QCOMPARE(configEntry(seen, QStringLiteral("WallPaper")), background);
+}
+
+void TestActions::skinCancelled()
+{
+    m_folder->addSkin(QStringLiteral("one"), "[SkinInfo]\nName = One\nAuthor = A\n");
+    QVERIFY(m_folder->writeConfig("[CONFIG]\nCurrentSkin = none\n"));
+    const QByteArray before = m_folder->config();
+    Recorder recorder(m_folder->configPath());
+    auto window = openWindow();
+
+    ModalAnswer chooser([](ZPopup *popup) {
+        pressKey(popup, Qt::Key_Down);
+        pressKey(popup, Qt::Key_F2);
+    });
+    activateRow(*window, 3);
+    QVERIFY(chooser.wasAnswered());
+    QCOMPARE(m_folder->config(), before);
+    QCOMPARE(value(*window, 3), QString());
+    recorder.settle();
+    QVERIFY(recorder.messages().isEmpty());
+}
+
+void TestActions::wallPaper_data()
+{
+    QTest::addColumn<int>("fileRow");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("refusal");
+    // Pictures/ lists: .., fake.png, good.png, notes.txt, portrait.png, Wide.PNG
+    QTest::newRow("320x240") << 1 << QStringLiteral("good.png") << QString();
+    QTest::newRow("240x320") << 3 << QStringLiteral("portrait.png") << QStringLiteral("image size must be 320x240");
+    QTest::newRow("321x240") << 4 << QStringLiteral("Wide.PNG") << QStringLiteral("image size must be 320x240");
+    QTest::newRow("text-file") << 2 << QStringLiteral("notes.txt") << QStringLiteral("not a image file");
+    QTest::newRow("text-named-png") << 0 << QStringLiteral("fake.png") << QStringLiteral("not a image file");
+}
+
+void TestActions::wallPaper()
+{
+    QFETCH(int, fileRow);
+    QFETCH(QString, file);
+    QFETCH(QString, refusal);
+    const QString pictures = m_root->platformPath(QStringLiteral("/ezxlocal/download/mystuff/Pictures"));
+    QVERIFY(writeImage(pictures + QStringLiteral("/good.png"), 320, 240));
+    QVERIFY(writeImage(pictures + QStringLiteral("/portrait.png"), 240, 320));
+    QVERIFY(writeImage(pictures + QStringLiteral("/Wide.PNG"), 321, 240));
+    QVERIFY(writeFile(pictures + QStringLiteral("/notes.txt"), "just words\n"));
+    QVERIFY(writeFile(pictures + QStringLiteral("/fake.png"), "not a picture at all\n"));
+    QVERIFY(m_folder->writeConfig("[CONFIG]\nWallPaper = /old/paper.png\n"));
+    const QByteArray before = m_folder->config();
+    Recorder recorder(m_folder->configPath());
+    auto window = openWindow();
+    QCOMPARE(value(*window, 4), QStringLiteral("paper.png"));
+
+    QString pickedFolder;
+    ModalAnswer picker([&](ZPopup *popup) {
+        pressKey(popup, Qt::Key_Down);
+        pressKey(popup, Qt::Key_Select);
+        pickedFolder = static_cast<STUFF_INSERT_Dialog *>(popup)->currentFolder();
+        pressKey(popup, Qt::Key_Down);
+        for (int i = 0; i <= fileRow; ++i)
+            pressKey(popup, Qt::Key_Down);
+        pressKey(popup, Qt::Key_Select);
+    });
+    ModalAnswer notice(pressLeft());
+    activateRow(*window, 4);
+    QVERIFY(picker.wasAnswered());
+    QCOMPARE(pickedFolder, QStringLiteral("/ezxlocal/download/mystuff/Pictures"));
+
+    recorder.settle();
+    if (refusal.isEmpty()) {
+        QVERIFY(!notice.wasAnswered());
+        const QString path = pictures + QLatin1Char('/') + file;
+        QCOMPARE(ZConfig(m_folder->configPath()).readEntry(QStringLiteral("CONFIG"), QStringLiteral("WallPaper")), path);
+        QCOMPARE(value(*window, 4), file);
+        QVERIFY(waitFor([&] { return !recorder.messages().isEmpty(); }, 3000));
+        QCOMPARE(recorder.texts(), QStringList{QStringLiteral("reloadConfig()")});
+        QCOMPARE(configEntry(recorder.messages().at(0).config, QStringLiteral("WallPaper")), path);
+    } else {
+        QVERIFY(notice.wasAnswered());
+        QCOMPARE(notice.seenTitle(), QStringLiteral("Error"));
+        QCOMPARE(notice.seenText(), refusal);
+        QCOMPARE(m_folder->config(), before);
+        QCOMPARE(value(*window, 4), QStringLiteral("paper.png"));
+        QVERIFY(recorder.messages().isEmpty());
+    }
+}
+
+void TestActions::wallPaperCancelled()
+{
+    QVERIFY(writeImage(m_root->platformPath(QStringLiteral("/ezxlocal/download/mystuff/good.png")), 320, 240));
+    Recorder recorder(m_folder->configPath());
+    auto window = openWindow();
+    ModalAnswer picker([](ZPopup *popup) {
+        pressKey(popup, Qt::Key_Down);
+        pressKey(popup, Qt::Key_F2);
+    });
+    ModalAnswer notice(pressLeft(), 1000);
+    activateRow(*window, 4);
+    QVERIFY(picker.wasAnswered());
+    QVERIFY(!notice.wasAnswered());
+    QVERIFY(!QFile::exists(m_folder->configPath()));
+    recorder.settle();
+    QVERIFY(recorder.messages().isEmpty());
+}
+
+void TestActions::failedWrites_data()
+{
+    QTest::addColumn<int>("rowIndex");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("autolock") << 1 << QStringList{QStringLiteral("enableAutoLock()"), QStringLiteral("disableAutoLock()")};
+    QTest::newRow("autorun") << 2 << QStringList();
+    QTest::newRow("skin") << 3 << QStringList();
+    QTest::newRow("wallpaper") << 4 << QStringList();
+}
+
+void TestActions::failedWrites()
+{
+    QFETCH(int, rowIndex);
+    QFETCH(QStringList, messages);
+    if (!mountFullDisk())
+        QSKIP("mounting a small tmpfs is not permitted here");
+    useFolder(QStringLiteral("full/vorlaine"));
+    m_folder->addSkin(QStringLiteral("new"), "[SkinInfo]\nName = New\nAuthor = A\n");
+    m_folder->addSkin(QStringLiteral("old"), "[SkinInfo]\nName = Old\nAuthor = A\n");
+    QVERIFY(writeImage(m_root->platformPath(QStringLiteral("/ezxlocal/download/mystuff/good.png")), 320, 240));
+    QVERIFY(m_folder->writeConfig("[CONFIG]\nAutoLock = false\nCurrentSkin = old\nWallPaper = /p/old.png\n"));
+    const QByteArray before = m_folder->config();
+    {
+        // Fill the disk to its last byte.
+        QFile filler(m_mountPoint + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        QByteArray byte(1, 'x');
+        while (filler.write(byte) == 1 && filler.flush()) {
+        }
+    }
+
+    Recorder recorder(m_folder->configPath());
+    auto window = openWindow();
+    const QStringList valuesBefore = {value(*window, 1), value(*window, 2), value(*window, 3), value(*window, 4)};
+    QCOMPARE(valuesBefore, (QStringList{"Disabled", "Disabled", "Old", "old.png"}));
+
+    // The chooser takes the first skin ("new"); the picker the one picture.
+    std::unique_ptr<ModalAnswer> dialog;
+    if (rowIndex >= 3)
+        dialog = std::make_unique<ModalAnswer>([](ZPopup *popup) {
+            pressKey(popup, Qt::Key_Down);
+            pressKey(popup, Qt::Key_Select);
+        });
+    ModalAnswer notice(pressLeft());
+    activateRow(*window, rowIndex);
+    if (dialog)
+        QVERIFY(dialog->wasAnswered());
+    QVERIFY(notice.wasAnswered());
+    QCOMPARE(notice.seenTitle(), QStringLiteral("Error"));
+    QCOMPARE(notice.seenText(), QStringLiteral("cannot save the setting"));
+
+    // The rows and flags keep what the file holds; the file is whole.
+    QCOMPARE((QStringList{value(*window, 1), value(*window, 2), value(*window, 3), value(*window, 4)}), valuesBefore);
+    QVERIFY(!window->isAutoLockOn());
+    QVERIFY(!window->isAutoRunOn());
+    QVERIFY(!registryAutoStart(window->uuid()));
+    QCOMPARE(m_folder->config(), before);
+    QVERIFY(waitFor([&] { return recorder.messages().size() >= messages.size(); }, 3000));
+    recorder.settle();
+    QCOMPARE(recorder.texts(), messages);
+}
+
+void TestActions::otherIndexesDoNothing()
+{
+    Recorder recorder(m_folder->configPath());
+    auto window = openWindow();
+    const QStringList before = {value(*window, 0), value(*window, 1), value(*window, 2), value(*window, 3),
+                                value(*window, 4)};
+    // No key reaches these: the list has five rows.
+    for (int index : {-1, 5, 42}) {
+        ModalAnswer unexpected(pressRight(), 300);
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "slotItemClicked", Q_ARG(int, index)));
+        QVERIFY(!unexpected.wasAnswered());
+    }
+    QCOMPARE((QStringList{value(*window, 0), value(*window, 1), value(*window, 2), value(*window, 3), value(*window, 4)}),
+             before);
+    QVERIFY(!QFile::exists(m_folder->configPath()));
+    recorder.settle();
+    QVERIFY(recorder.messages().isEmpty());
+}
+
+ACTIONS_TEST_MAIN(TestActions)
+#include "tst_actions.moc"
