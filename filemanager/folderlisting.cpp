@@ -17,6 +17,26 @@ QStringList sortedEntries(QDir &dir, QDir::Filters filter)
     return names;
 }
 
+// Absolute, with "." and ".." resolved by name, doubled "/" dropped and ".."
+// at the root staying at the root ("/usr/.." and "//.." are "/"), which
+// QDir::cleanPath doesn't do for ".." above the root.
+QString resolvedPath(const QString &path)
+{
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    QStringList parts;
+    for (const QString &part : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts << part;
+    }
+    return QLatin1Char('/') + parts.join(QLatin1Char('/'));
+}
+
 }
 
 FolderListing FolderListing::read(const QString &path, const QString &nameFilter, Entries entries)
@@ -26,7 +46,7 @@ FolderListing FolderListing::read(const QString &path, const QString &nameFilter
     // the path names, not the parent of the link's target: the folder shown and
     // the folder read must be the same one, or operations would hit the wrong
     // entries.
-    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    const QString absolute = resolvedPath(path);
 
     QDir dir(absolute, nameFilter, QDir::SortFlags(0x10), QDir::Filters(7));
     if (!dir.isReadable())
@@ -38,7 +58,7 @@ FolderListing FolderListing::read(const QString &path, const QString &nameFilter
     listing.folders = sortedEntries(dir, QDir::Filters(0x101) | QDir::AllDirs);
     if (entries == FoldersAndFiles)
         listing.files = sortedEntries(dir, QDir::Filters(0x102));
-    listing.absolutePath = QDir::cleanPath(dir.absolutePath());
+    listing.absolutePath = absolute;
     return listing;
 }
 
