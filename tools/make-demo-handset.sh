@@ -169,7 +169,7 @@ EOF
     touch_new "$mystuff/Banana.TXT"
     touch_new "$mystuff/zebra"
     touch_new "$mystuff/name with  two blanks.txt"
-    # Hidden entries, which the listing leaves out.
+    # Hidden entries: the listing shows them like any other.
     put "$mystuff/.hidden_file" <<'EOF'
 hidden
 EOF
