@@ -1,0 +1,263 @@
+// The real Vorlaine executable, started from a folder of its own as on the
+// phone, with the stand-in daemon running, stopped, and with no session bus
+// at all. The program prints nothing and takes no arguments, so the state it
+// shows is read off its screen: it runs on a virtual X display of the test's
+// own, and the screen is searched for the row icons it must show (and for
+// the grey of the rows it must grey out). The Exit key then ends it, and the
+// files it was given must be as they were.
+
+#include "settingsfixture.h"
+
+#include "am_appregistry.h"
+
+#include <QDirIterator>
+#include <QImage>
+#include <QStandardPaths>
+
+using namespace SettingsFixture;
+using namespace TestSupport;
+
+namespace {
+
+const char Uuid[] = "{e05b318d-0906-47b4-b516-d0e9efe3dad8}";
+
+// Where an icon lies on the screen; (-1, -1) when it is not there.
+QPoint findIcon(const QImage &screen, const QImage &icon)
+{
+    // Only fully opaque pixels: the rest blend with the row behind.
+    QList<QPoint> probe;
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            if (qAlpha(icon.pixel(x, y)) == 255)
+                probe << QPoint(x, y);
+        }
+    }
+    const auto close = [](QRgb a, QRgb b) {
+        return qAbs(qRed(a) - qRed(b)) <= 6 && qAbs(qGreen(a) - qGreen(b)) <= 6 && qAbs(qBlue(a) - qBlue(b)) <= 6;
+    };
+    for (int y = 0; y + icon.height() <= screen.height(); ++y) {
+        for (int x = 0; x + icon.width() <= screen.width(); ++x) {
+            bool match = !probe.isEmpty();
+            for (const QPoint &p : probe) {
+                if (!close(screen.pixel(x + p.x(), y + p.y()), icon.pixel(p))) {
+                    match = false;
+                    break;
+                }
+            }
+            if (match)
+                return QPoint(x, y);
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+// The darkest ink in the text of the row whose icon lies at `icon`: black
+// for a usable row, grey for a greyed one.
+int darkestText(const QImage &screen, const QPoint &icon)
+{
+    int darkest = 255 * 3;
+    for (int y = qMax(0, icon.y() - 5); y < qMin(screen.height(), icon.y() + 29); ++y) {
+        for (int x = icon.x() + 28; x < screen.width() - 4; ++x) {
+            const QRgb c = screen.pixel(x, y);
+            darkest = qMin(darkest, qRed(c) + qGreen(c) + qBlue(c));
+        }
+    }
+    return darkest;
+}
+
+// Every file under a folder with its bytes.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, readFile(path));
+    }
+    return files;
+}
+
+}
+
+class TestVorlaineProcess : public QObject {
+    Q_OBJECT
+public:
+    explicit TestVorlaineProcess(AppFolder &folder) : m_folder(folder) {}
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void showsTheState_data();
+    void showsTheState();
+
+private:
+    QImage screenshot() const;
+    QImage icon(const QString &name) const
+    {
+        return QImage(m_folder.path() + "img/" + name + ".png").convertToFormat(QImage::Format_ARGB32);
+    }
+
+    AppFolder &m_folder;
+    QProcess m_display;
+    QString m_displayName;
+    QTemporaryDir m_runtime;
+};
+
+void TestVorlaineProcess::initTestCase()
+{
+    for (const char *tool : {"Xvfb", "import", "xdotool"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed (packages xvfb, imagemagick, xdotool)").arg(tool)));
+    }
+    QVERIFY(QFile::exists(HANDSET_BIN_DIR "/Vorlaine"));
+    QVERIFY(m_runtime.isValid());
+
+    // Neither a TCP port nor a socket file: the display is reached through
+    // the abstract socket alone, so nothing is left behind.
+    m_display.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-nolisten", "unix", "-screen", "0",
+                             "240x320x24"});
+    QVERIFY(m_display.waitForStarted(5000));
+    QVERIFY(waitFor([this] { return m_display.canReadLine() || m_display.state() != QProcess::Running; }, 10000));
+    m_displayName = ":" + QString::fromLatin1(m_display.readLine().trimmed());
+    QVERIFY2(m_displayName.size() > 1, "Xvfb gave no display number");
+}
+
+void TestVorlaineProcess::cleanupTestCase()
+{
+    if (m_display.state() != QProcess::NotRunning) {
+        m_display.terminate();
+        if (!m_display.waitForFinished(3000))
+            m_display.kill();
+    }
+}
+
+QImage TestVorlaineProcess::screenshot() const
+{
+    const ProcessResult shot =
+        runProcess("import", {"-display", m_displayName, "-window", "root", "png:-"}, {}, 10000);
+    return QImage::fromData(shot.out, "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+void TestVorlaineProcess::showsTheState_data()
+{
+    QTest::addColumn<bool>("daemon");
+    QTest::addColumn<bool>("bus");
+    QTest::addColumn<QByteArray>("config");   // null: no config.ini
+    QTest::addColumn<bool>("registryAutoRun");
+    QTest::addColumn<QStringList>("shown");   // status, autolock and autorun icons
+    QTest::addColumn<QStringList>("notShown");
+
+    QTest::newRow("daemon-running") << true << true << QByteArray("[CONFIG]\nAutoLock = true\n") << true
+                                    << QStringList{"status_on", "autolock_on", "autorun_on"}
+                                    << QStringList{"status_off", "autolock_off", "autorun_off"};
+    QTest::newRow("daemon-stopped") << false << true << QByteArray() << false
+                                    << QStringList{"status_off", "autolock_off", "autorun_off"}
+                                    << QStringList{"status_on", "autolock_on", "autorun_on"};
+    QTest::newRow("no-session-bus") << false << false << QByteArray("[CONFIG]\nAutoLock = true\n") << true
+                                    << QStringList{"status_off", "autolock_on", "autorun_on"}
+                                    << QStringList{"status_on", "autolock_off", "autorun_off"};
+}
+
+void TestVorlaineProcess::showsTheState()
+{
+    QFETCH(bool, daemon);
+    QFETCH(bool, bus);
+    QFETCH(QByteArray, config);
+    QFETCH(bool, registryAutoRun);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, notShown);
+
+    HandsetRoot root;
+    QVERIFY(root.isValid());
+    QVERIFY(m_folder.reset());
+    QVERIFY(QFile::copy(HANDSET_BIN_DIR "/Vorlaine", m_folder.path() + "Vorlaine"));
+    if (!config.isNull())
+        QVERIFY(m_folder.writeConfig(config));
+    {
+        AM_AppRegistry registry;
+        QCOMPARE(registry.init(), 0);
+        QCOMPARE(registry.setAutoStartEnabled(QUuid::fromString(QLatin1String(Uuid)), registryAutoRun), 0);
+    }
+    StandInDaemon ravik(root.work() + "/ravik.log");
+    if (daemon)
+        QVERIFY(ravik.start());
+    else
+        QVERIFY(!QCopChannel::isRegistered(daemonChannel()));
+
+    const QMap<QString, QByteArray> before = snapshot(root.path());
+    const QMap<QString, QByteArray> appBefore = snapshot(m_folder.path());
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_displayName);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("XDG_RUNTIME_DIR", m_runtime.path());
+    if (!bus)
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root.work() + "/no-bus-here");
+    QProcess vorlaine;
+    vorlaine.setProcessEnvironment(env);
+    vorlaine.setWorkingDirectory(root.work());
+    vorlaine.start(m_folder.path() + "Vorlaine", QStringList());
+    QVERIFY(vorlaine.waitForStarted(5000));
+
+    // The settings list is painted once the Skin icon can be seen.
+    QImage screen;
+    const QImage skinIcon = icon("skin");
+    QVERIFY2(waitFor([&] {
+                 screen = screenshot();
+                 return findIcon(screen, skinIcon).x() >= 0 || vorlaine.state() != QProcess::Running;
+             }, 15000),
+             "the settings window never showed");
+    QCOMPARE(vorlaine.state(), QProcess::Running);
+    // One more look, in case the first one caught the list half painted.
+    QTest::qWait(200);
+    screen = screenshot();
+
+    QList<QPoint> rows;
+    for (const QString &name : shown)
+        rows << findIcon(screen, icon(name));
+    rows << findIcon(screen, icon("skin")) << findIcon(screen, icon("wallpaper"));
+    for (int i = 0; i < rows.size(); ++i)
+        QVERIFY2(rows.at(i).x() >= 0, qPrintable("not on the screen: row " + QString::number(i)));
+    for (const QString &name : notShown)
+        QVERIFY2(findIcon(screen, icon(name)).x() < 0, qPrintable(name + " is on the screen"));
+    for (int i = 1; i < rows.size(); ++i)
+        QVERIFY2(rows.at(i).y() > rows.at(i - 1).y(), "the rows are out of order");
+
+    // The Status row is always usable; the other four only with the daemon.
+    const int statusInk = darkestText(screen, rows.at(0));
+    QVERIFY(statusInk < 150);
+    for (int i = 1; i < rows.size(); ++i) {
+        const int ink = darkestText(screen, rows.at(i));
+        if (daemon)
+            QVERIFY2(qAbs(ink - statusInk) < 40, qPrintable(QString("row %1 is grey: %2").arg(i).arg(ink)));
+        else
+            QVERIFY2(ink > statusInk + 200, qPrintable(QString("row %1 is not grey: %2").arg(i).arg(ink)));
+    }
+
+    // Exit, as the user leaves: the right soft key.
+    const ProcessResult key = runProcess("xdotool", {"key", "F2"}, {"DISPLAY=" + m_displayName}, 10000);
+    QCOMPARE(key.exitCode, 0);
+    if (!vorlaine.waitForFinished(5000)) {
+        vorlaine.kill();
+        vorlaine.waitForFinished(3000);
+        QFAIL("Exit did not end the program");
+    }
+    QCOMPARE(vorlaine.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(vorlaine.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(vorlaine.readAllStandardOutput()), QString());
+    QCOMPARE(QString::fromLocal8Bit(vorlaine.readAllStandardError()), QString());
+
+    // Looking changes nothing: no file written, none created, no message sent.
+    QCOMPARE(snapshot(m_folder.path()), appBefore);
+    QMap<QString, QByteArray> after = snapshot(root.path());
+    after.remove(root.work() + "/ravik.log");
+    QMap<QString, QByteArray> expected = before;
+    expected.remove(root.work() + "/ravik.log");
+    QCOMPARE(after, expected);
+    QVERIFY(!QFile::exists(root.platformPath("/ezxlocal/download/appwrite/am/InstalledDB")));
+    QCOMPARE(ravik.log(), QByteArray());
+}
+
+SETTINGS_TEST_MAIN(TestVorlaineProcess)
+#include "tst_vorlaine_process.moc"
