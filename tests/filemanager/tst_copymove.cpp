@@ -1,0 +1,592 @@
+// Copy and move, driven as a user does: a row made current with the keys, the
+// manage submenu, the walk to the destination, the paste entry, the
+// confirmation answered with a soft key.
+#include "fileops_fixture.h"
+
+#include "shellcommands.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <memory>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+using namespace FileOps;
+using namespace TestSupport;
+
+class tst_copymove : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void oneEntry_data();
+    void oneEntry();
+    void checkedEntries_data();
+    void checkedEntries();
+    void declinedOneEntry_data();
+    void declinedOneEntry();
+    void declinedCheckedEntries_data();
+    void declinedCheckedEntries();
+    void nothingChecked();
+    void refusedSource_data();
+    void refusedSource();
+    void failingCommand_data();
+    void failingCommand();
+    void folderCreatedWhileCopyPending();
+    void rootFolderPaths_data();
+    void rootFolderPaths();
+    void rootFolderSourceIsRecordedWithOneSlash();
+    void collectOutsideMultiSelect();
+
+private:
+    QString work() const { return m_root->work(); }
+    // Walks from the folder shown into its subfolder name, as a user does.
+    bool enter(const QString &name);
+    void prepareTree();
+
+    std::unique_ptr<HandsetRoot> m_root;
+    std::unique_ptr<fileDialog> m_window;
+    QString m_src;
+    QString m_dst;
+};
+
+void tst_copymove::init()
+{
+    m_root = std::make_unique<HandsetRoot>();
+    QVERIFY(m_root->isValid());
+    prepareTree();
+    m_window = startWindow(*m_root, work());
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->currentFolder(), work());
+}
+
+void tst_copymove::cleanup()
+{
+    m_window.reset();
+    m_root.reset();
+}
+
+void tst_copymove::prepareTree()
+{
+    // work/: dst/ (empty), src/ with a file, a folder tree and a second file.
+    m_src = work() + "/src";
+    m_dst = work() + "/dst";
+    QVERIFY(QDir().mkpath(m_src + "/tree/inner"));
+    QVERIFY(QDir().mkpath(m_dst));
+    QVERIFY(writeFile(m_src + "/a.txt", "alpha\n"));
+    QVERIFY(writeFile(m_src + "/b.txt", "beta\n"));
+    QVERIFY(writeFile(m_src + "/tree/inner/leaf", "leaf\n"));
+    QVERIFY(::chmod(QFile::encodeName(m_src + "/tree/inner/leaf").constData(), 0640) == 0);
+    struct utimbuf old = {1000000000, 1000000000};
+    QVERIFY(::utime(QFile::encodeName(m_src + "/tree/inner/leaf").constData(), &old) == 0);
+}
+
+bool tst_copymove::enter(const QString &name)
+{
+    const QString before = m_window->currentFolder();
+    if (!goToRow(m_window.get(), name))
+        return false;
+    pressKey(m_window.get(), Qt::Key_Return);
+    return m_window->currentFolder() == (before == "/" ? "/" + name : before + "/" + name);
+}
+
+void tst_copymove::oneEntry_data()
+{
+    QTest::addColumn<bool>("moving");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("copy-file") << false << "a.txt";
+    QTest::newRow("copy-folder-tree") << false << "tree";
+    QTest::newRow("move-file") << true << "a.txt";
+    QTest::newRow("move-folder-tree") << true << "tree";
+}
+
+void tst_copymove::oneEntry()
+{
+    QFETCH(bool, moving);
+    QFETCH(QString, entry);
+    fileDialog *w = m_window.get();
+    const QStringList treeBefore = tree(m_src);
+
+    QVERIFY(enter("src"));
+    QVERIFY(goToRow(w, entry));
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", moving ? "FT_MOVE" : "FT_COPY"}));
+    QCOMPARE(w->mode(), int(moving ? fileDialog::ModeMoveTarget : fileDialog::ModeCopyTarget));
+    QCOMPARE(w->pendingSource(), m_src + "/" + entry);
+    // Only folders in a target listing.
+    for (int i = 0; i < w->listBox()->count(); ++i)
+        QVERIFY(!w->listBox()->item(i)->getSubItemText(w->nameColumnIndex(), 0, true).endsWith(".txt"));
+
+    QVERIFY(goToRow(w, ".."));
+    pressKey(w, Qt::Key_Return);
+    QCOMPARE(w->currentFolder(), work());
+    QCOMPARE(w->mode(), int(moving ? fileDialog::ModeMoveTarget : fileDialog::ModeCopyTarget));
+    QVERIFY(enter("dst"));
+    QCOMPARE(w->currentFolder(), m_dst);
+
+    PopupRecorder popups;
+    DocumentCatcher documents;
+    StdoutCapture out;
+    ModalAnswer yes(pressLeft());
+    QVERIFY(chooseMenu(w, {moving ? "FT_MOVE_HERE" : "FT_COPY_HERE"}));
+    QVERIFY(waitFor([&] { return w->mode() == fileDialog::ModeBrowse; }));
+    QVERIFY(yes.wasAnswered());
+    QCOMPARE(yes.seenTitle(), QString(moving ? "FT_MOVE" : "FT_COPY"));
+    QCOMPARE(yes.seenText(), QString((moving ? "FT_CONFIRM_MOVE" : "FT_CONFIRM_COPY") + m_src + "/" + entry + " -> " +
+                                     m_dst + " ?"));
+
+    const QString source = m_src + "/" + entry;
+    const QByteArray command = moving ? ShellCommands::moveCommand(source, m_dst)
+                                      : ShellCommands::copyCommand(source, m_dst);
+    QCOMPARE(command, QByteArray(moving ? "mv '" : "cp -a '") + source.toUtf8() + "' '" + m_dst.toUtf8() + "/'");
+    QVERIFY(out.ran(command));
+    QCOMPARE(out.commandCount(), 1);
+
+    const QList<PopupRecorder::Seen> runners = popups.runners();
+    QCOMPARE(runners.size(), 1);
+    QCOMPARE(runners[0].title, QString(""));
+    QCOMPARE(runners[0].instruction, QString("FT_PLEASEWAIT"));
+    QCOMPARE(runners[0].iconName, QString("recur_enable_pop.bmp"));
+    QVERIFY(documents.opened.isEmpty());
+
+    // The destination is listed afresh, in browse mode, with nothing pending.
+    QCOMPARE(w->currentFolder(), m_dst);
+    QVERIFY(w->pendingSource().isEmpty());
+    QVERIFY(goToRow(w, entry));
+
+    QStringList expectedSrc = treeBefore;
+    QStringList moved;
+    for (const QString &path : treeBefore)
+        if (path == entry || path.startsWith(entry + "/"))
+            moved.append(path);
+    if (moving)
+        for (const QString &path : moved)
+            expectedSrc.removeAll(path);
+    QCOMPARE(tree(m_src), expectedSrc);
+    QCOMPARE(tree(m_dst), moved);
+    if (entry == "tree") {
+        // cp -a and mv keep the mode and the time of each file.
+        const QFileInfo leaf(m_dst + "/tree/inner/leaf");
+        QCOMPARE(leaf.lastModified().toSecsSinceEpoch(), qint64(1000000000));
+        QCOMPARE(int(leaf.permissions() & 0x7777), int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                          QFile::WriteUser | QFile::ReadGroup));
+        QCOMPARE(readFile(m_dst + "/tree/inner/leaf"), QByteArray("leaf\n"));
+    }
+}
+
+void tst_copymove::checkedEntries_data()
+{
+    QTest::addColumn<bool>("moving");
+    QTest::addColumn<bool>("checkAll");
+    QTest::newRow("copy-two-checked") << false << false;
+    QTest::newRow("move-two-checked") << true << false;
+    // "Check all" checks the ".." row too; it must be skipped.
+    QTest::newRow("copy-all-checked") << false << true;
+    QTest::newRow("move-all-checked") << true << true;
+}
+
+void tst_copymove::checkedEntries()
+{
+    QFETCH(bool, moving);
+    QFETCH(bool, checkAll);
+    fileDialog *w = m_window.get();
+
+    QVERIFY(enter("src"));
+    QVERIFY(chooseMenu(w, {"FT_MULTI_SEL"}));
+    QCOMPARE(w->mode(), int(fileDialog::ModeMultiSelect));
+    QStringList names;
+    if (checkAll) {
+        QVERIFY(chooseMenu(w, {"FT_SEL_ALL"}));
+        names = QStringList{"..", "tree", "a.txt", "b.txt"};
+    } else {
+        QVERIFY(checkRows(w, {"tree", "b.txt"}));
+        names = QStringList{"tree", "b.txt"};
+    }
+
+    StdoutCapture collected;
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", moving ? "FT_MOVE" : "FT_COPY"}));
+    QCOMPARE(w->mode(), int(moving ? fileDialog::ModeMoveTarget : fileDialog::ModeCopyTarget));
+    QCOMPARE(w->pendingSource(), m_src);
+    QCOMPARE(w->pendingNames(), names);
+    QVERIFY(w->hasMultiSource());
+    QCOMPARE(collected.stop(), "get item list:\n" + names.join("\n").toUtf8() + "\n================\n");
+
+    QVERIFY(goToRow(w, ".."));
+    pressKey(w, Qt::Key_Return);
+    QVERIFY(enter("dst"));
+
+    PopupRecorder popups;
+    DocumentCatcher documents;
+    StdoutCapture out;
+    ModalAnswer yes(pressLeft());
+    QVERIFY(chooseMenu(w, {moving ? "FT_MOVE_HERE" : "FT_COPY_HERE"}));
+    QVERIFY(waitFor([&] { return w->mode() == fileDialog::ModeBrowse; }));
+    QVERIFY(yes.wasAnswered());
+    QCOMPARE(yes.seenTitle(), QString(moving ? "FT_MOVE" : "FT_COPY"));
+    QCOMPARE(yes.seenText(),
+             QString((moving ? "FT_CONFIRM_MOVE_MULTI" : "FT_CONFIRM_COPY_MULTI") + m_src + " -> " + m_dst + " ?"));
+
+    QStringList done = names;
+    done.removeAll("..");
+    QCOMPARE(out.commandCount(), done.size());
+    const QList<PopupRecorder::Seen> runners = popups.runners();
+    QCOMPARE(runners.size(), done.size());
+    for (int i = 0; i < done.size(); ++i) {
+        const QString source = ShellCommands::joinInFolder(m_src, done[i]);
+        QVERIFY(out.ran(moving ? ShellCommands::moveCommand(source, m_dst) : ShellCommands::copyCommand(source, m_dst)));
+        QCOMPARE(runners[i].title, done[i]);
+        QCOMPARE(runners[i].instruction, QString((moving ? "FT_MOVING" : "FT_COPYING") + done[i]));
+    }
+    QVERIFY(documents.opened.isEmpty());
+    QCOMPARE(w->currentFolder(), m_dst);
+    QVERIFY(w->pendingSource().isEmpty());
+
+    QVERIFY(tree(m_dst).contains("tree/inner/leaf"));
+    QVERIFY(tree(m_dst).contains("b.txt"));
+    QCOMPARE(tree(m_dst).contains("a.txt"), checkAll);
+    QCOMPARE(QFile::exists(m_src + "/b.txt"), !moving);
+    QCOMPARE(QFile::exists(m_src + "/a.txt"), !(moving && checkAll));
+    // Nothing arrived from the parent folder through the ".." row.
+    QVERIFY(!QFile::exists(m_dst + "/src"));
+    QVERIFY(!QFile::exists(m_dst + "/dst"));
+}
+
+void tst_copymove::declinedOneEntry_data()
+{
+    QTest::addColumn<bool>("moving");
+    QTest::newRow("copy") << false;
+    QTest::newRow("move") << true;
+}
+
+void tst_copymove::declinedOneEntry()
+{
+    QFETCH(bool, moving);
+    fileDialog *w = m_window.get();
+    const QStringList before = tree(work());
+    const int targetMode = moving ? fileDialog::ModeMoveTarget : fileDialog::ModeCopyTarget;
+    const QString paste = moving ? "FT_MOVE_HERE" : "FT_COPY_HERE";
+
+    QVERIFY(enter("src"));
+    QVERIFY(goToRow(w, "a.txt"));
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", moving ? "FT_MOVE" : "FT_COPY"}));
+    QVERIFY(goToRow(w, ".."));
+    pressKey(w, Qt::Key_Return);
+    QVERIFY(enter("dst"));
+
+    StdoutCapture out;
+    PopupRecorder popups;
+    {
+        ModalAnswer no(pressRight());
+        QVERIFY(chooseMenu(w, {paste}));
+        QVERIFY(no.wasAnswered());
+    }
+    QCOMPARE(w->mode(), targetMode);
+    QVERIFY(w->pendingSource().isEmpty());
+    const int shown = popups.seen.size();
+
+    // A second paste does nothing at all.
+    QVERIFY(chooseMenu(w, {paste}));
+    QTest::qWait(50);
+    QCOMPARE(popups.seen.size(), shown);
+    QCOMPARE(w->mode(), targetMode);
+    QCOMPARE(out.commandCount(), 0);
+    QCOMPARE(tree(work()), before);
+
+    QVERIFY(chooseMenu(w, {moving ? "FT_CANCEL_MOVE" : "FT_CANCEL_COPY"}));
+    QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
+    QCOMPARE(w->currentFolder(), m_dst);
+    QVERIFY(w->pendingSource().isEmpty());
+}
+
+void tst_copymove::declinedCheckedEntries_data()
+{
+    declinedOneEntry_data();
+}
+
+void tst_copymove::declinedCheckedEntries()
+{
+    QFETCH(bool, moving);
+    fileDialog *w = m_window.get();
+    const QStringList before = tree(work());
+    const int targetMode = moving ? fileDialog::ModeMoveTarget : fileDialog::ModeCopyTarget;
+    const QString paste = moving ? "FT_MOVE_HERE" : "FT_COPY_HERE";
+
+    QVERIFY(enter("src"));
+    QVERIFY(chooseMenu(w, {"FT_MULTI_SEL"}));
+    QVERIFY(checkRows(w, {"a.txt", "tree"}));
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", moving ? "FT_MOVE" : "FT_COPY"}));
+    QVERIFY(goToRow(w, ".."));
+    pressKey(w, Qt::Key_Return);
+    QVERIFY(enter("dst"));
+
+    StdoutCapture out;
+    PopupRecorder popups;
+    {
+        ModalAnswer no(pressRight());
+        QVERIFY(chooseMenu(w, {paste}));
+        QVERIFY(no.wasAnswered());
+        QCOMPARE(no.seenText(), QString((moving ? "FT_CONFIRM_MOVE_MULTI" : "FT_CONFIRM_COPY_MULTI") + m_src +
+                                        " -> " + m_dst + " ?"));
+    }
+    QCOMPARE(w->mode(), targetMode);
+    QVERIFY(w->pendingSource().isEmpty());
+    QVERIFY(w->hasMultiSource());
+    QCOMPARE(w->pendingNames(), (QStringList{"tree", "a.txt"}));
+    const int shown = popups.seen.size();
+
+    // The source folder was dropped: a second paste must not join the names
+    // to an empty folder (that would name entries of "/"). It does nothing.
+    QVERIFY(chooseMenu(w, {paste}));
+    QTest::qWait(50);
+    QCOMPARE(popups.seen.size(), shown);
+    QCOMPARE(w->mode(), targetMode);
+    QCOMPARE(out.commandCount(), 0);
+    QCOMPARE(tree(work()), before);
+
+    // The walk can go on; cancel ends it and keeps the names.
+    QVERIFY(goToRow(w, ".."));
+    pressKey(w, Qt::Key_Return);
+    QCOMPARE(w->mode(), targetMode);
+    QVERIFY(chooseMenu(w, {moving ? "FT_CANCEL_MOVE" : "FT_CANCEL_COPY"}));
+    QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
+    QCOMPARE(w->currentFolder(), work());
+    QVERIFY(w->pendingSource().isEmpty());
+    QCOMPARE(w->pendingNames(), (QStringList{"tree", "a.txt"}));
+    QCOMPARE(tree(work()), before);
+}
+
+void tst_copymove::nothingChecked()
+{
+    fileDialog *w = m_window.get();
+    QVERIFY(enter("src"));
+    QVERIFY(chooseMenu(w, {"FT_MULTI_SEL"}));
+    StdoutCapture out;
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", "FT_COPY"}));
+    QCOMPARE(w->mode(), int(fileDialog::ModeCopyTarget));
+    QVERIFY(w->pendingNames().isEmpty());
+    QVERIFY(goToRow(w, ".."));
+    pressKey(w, Qt::Key_Return);
+    QVERIFY(enter("dst"));
+
+    PopupRecorder popups;
+    QVERIFY(chooseMenu(w, {"FT_COPY_HERE"}));
+    QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
+    QCOMPARE(w->currentFolder(), m_dst);
+    QVERIFY(popups.seen.isEmpty());
+    QCOMPARE(w->pendingSource(), m_src);
+    QCOMPARE(out.stop(), QByteArray());
+}
+
+void tst_copymove::refusedSource_data()
+{
+    QTest::addColumn<bool>("moving");
+    QTest::addColumn<bool>("onUpRow");
+    QTest::newRow("copy-up-row") << false << true;
+    QTest::newRow("copy-no-current-row") << false << false;
+    QTest::newRow("move-up-row") << true << true;
+    QTest::newRow("move-no-current-row") << true << false;
+}
+
+void tst_copymove::refusedSource()
+{
+    QFETCH(bool, moving);
+    QFETCH(bool, onUpRow);
+    fileDialog *w = m_window.get();
+    QVERIFY(enter("src"));
+    // A source left from an earlier, abandoned copy is cleared by the refusal.
+    QVERIFY(goToRow(w, "a.txt"));
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", "FT_COPY"}));
+    pressKey(w, Qt::Key_F2);
+    QVERIFY(!w->pendingSource().isEmpty());
+    QVERIFY(enter("src"));
+    if (onUpRow)
+        QVERIFY(goToRow(w, ".."));
+    const int current = w->listBox()->currentItem();
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", moving ? "FT_MOVE" : "FT_COPY"}));
+    QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
+    QVERIFY(w->pendingSource().isEmpty());
+    // No new listing: the current row is where it was.
+    QCOMPARE(w->listBox()->currentItem(), current);
+}
+
+void tst_copymove::failingCommand_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("copy-vanished-source") << "copy-vanished" << QByteArray("cp:");
+    QTest::newRow("move-vanished-source") << "move-vanished" << QByteArray("mv:");
+    QTest::newRow("move-folder-into-itself") << "move-into-itself" << QByteArray("mv:");
+    QTest::newRow("copy-folder-into-itself") << "copy-into-itself" << QByteArray("cp:");
+    QTest::newRow("copy-vanished-destination") << "copy-no-destination" << QByteArray("cp:");
+    QTest::newRow("copy-read-only-destination") << "copy-read-only" << QByteArray("cp:");
+}
+
+void tst_copymove::failingCommand()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, message);
+    fileDialog *w = m_window.get();
+    const bool moving = kind.startsWith("move");
+    const QString entry = kind.contains("itself") ? "tree" : "a.txt";
+
+    QString mountPoint;
+    if (kind == "copy-read-only") {
+        // Root writes anywhere a permission allows nothing; a read-only mount
+        // stops root too.
+        mountPoint = work() + "/readonly";
+        QVERIFY(QDir().mkpath(mountPoint));
+        if (::geteuid() != 0)
+            QVERIFY(::chmod(QFile::encodeName(mountPoint).constData(), 0555) == 0);
+        else if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", MS_RDONLY, "size=1m") != 0)
+            QSKIP("running as root without the right to mount a read-only folder");
+    }
+    auto unmount = qScopeGuard([&] {
+        if (!mountPoint.isEmpty() && ::geteuid() == 0)
+            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+    });
+
+    QVERIFY(enter("src"));
+    QVERIFY(goToRow(w, entry));
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", moving ? "FT_MOVE" : "FT_COPY"}));
+    QString destination;
+    if (kind.contains("itself")) {
+        QVERIFY(enter("tree"));
+        QVERIFY(enter("inner"));
+        destination = m_src + "/tree/inner";
+    } else if (kind == "copy-read-only") {
+        QVERIFY(goToRow(w, ".."));
+        pressKey(w, Qt::Key_Return);
+        QVERIFY(enter("readonly"));
+        destination = mountPoint;
+    } else {
+        QVERIFY(goToRow(w, ".."));
+        pressKey(w, Qt::Key_Return);
+        QVERIFY(enter("dst"));
+        destination = m_dst;
+    }
+    QCOMPARE(w->currentFolder(), destination);
+    if (kind.endsWith("vanished"))
+        QVERIFY(QFile::remove(m_src + "/a.txt"));
+    if (kind == "copy-no-destination")
+        QVERIFY(QDir(m_dst).removeRecursively());
+
+    DocumentCatcher documents;
+    PopupRecorder popups;
+    StdoutCapture out;
+    ModalAnswer yes(pressLeft());
+    QVERIFY(chooseMenu(w, {moving ? "FT_MOVE_HERE" : "FT_COPY_HERE"}));
+    QVERIFY(waitFor([&] { return w->mode() == fileDialog::ModeBrowse; }));
+    QVERIFY(yes.wasAnswered());
+    QCOMPARE(out.commandCount(), 1);
+    QCOMPARE(popups.runners().size(), 1);
+
+    // The runner closed as after a success, then the log came up with the
+    // shell's message.
+    QCOMPARE(documents.opened, QStringList{deathDlg::execLogPath()});
+    QCOMPARE(documents.runnerShown, QList<bool>{false});
+    const QByteArray log = readFile(deathDlg::execLogPath());
+    QVERIFY2(log.contains(message), log.constData());
+    QVERIFY(w->pendingSource().isEmpty());
+    QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
+    if (kind == "copy-read-only")
+        QVERIFY(tree(mountPoint).isEmpty());
+    if (kind.contains("itself"))
+        QVERIFY(QFile::exists(m_src + "/tree/inner/leaf"));
+}
+
+void tst_copymove::folderCreatedWhileCopyPending()
+{
+    fileDialog *w = m_window.get();
+    QVERIFY(enter("src"));
+    QVERIFY(goToRow(w, "a.txt"));
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", "FT_COPY"}));
+    QVERIFY(goToRow(w, ".."));
+    pressKey(w, Qt::Key_Return);
+    QVERIFY(enter("dst"));
+
+    {
+        ModalAnswer name([](ZPopup *popup) {
+            typeText(popup, "  fresh  ");
+            pressKey(popup, Qt::Key_F1);
+        });
+        QVERIFY(chooseMenu(w, {"FT_MKDIR"}));
+        QVERIFY(name.wasAnswered());
+        QCOMPARE(name.seenTitle(), QString("FT_MKDIR"));
+    }
+    QVERIFY(QFileInfo(m_dst + "/fresh").isDir());
+    QCOMPARE(w->mode(), int(fileDialog::ModeCopyTarget));
+    QCOMPARE(w->pendingSource(), m_src + "/a.txt");
+    QCOMPARE(w->currentFolder(), m_dst);
+
+    QVERIFY(enter("fresh"));
+    ModalAnswer yes(pressLeft());
+    QVERIFY(chooseMenu(w, {"FT_COPY_HERE"}));
+    QVERIFY(waitFor([&] { return w->mode() == fileDialog::ModeBrowse; }));
+    QCOMPARE(readFile(m_dst + "/fresh/a.txt"), QByteArray("alpha\n"));
+    QVERIFY(QFile::exists(m_src + "/a.txt"));
+}
+
+void tst_copymove::rootFolderPaths_data()
+{
+    // What the slots form at the root, checked on the text alone: running a
+    // command on "/" is no test's business.
+    QTest::addColumn<QByteArray>("formed");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("copy-one-entry-from-root") << ShellCommands::copyCommand("/etc-h6", "/data")
+                                              << QByteArray("cp -a '/etc-h6' '/data/'");
+    QTest::newRow("copy-checked-from-root")
+        << ShellCommands::copyCommand(ShellCommands::joinInFolder("/", "a b"), "/data")
+        << QByteArray("cp -a '//a b' '/data/'");
+    QTest::newRow("move-checked-from-root") << ShellCommands::moveCommand(ShellCommands::joinInFolder("/", "x"), "/d")
+                                            << QByteArray("mv '//x' '/d/'");
+    QTest::newRow("copy-into-root") << ShellCommands::copyCommand("/data/f", "/") << QByteArray("cp -a '/data/f' '//'");
+    QTest::newRow("move-into-root") << ShellCommands::moveCommand("/data/f", "/") << QByteArray("mv '/data/f' '//'");
+    QTest::newRow("quote-inside") << ShellCommands::copyCommand("/it's", "/d")
+                                  << QByteArray("cp -a '/it'\\''s' '/d/'");
+    QTest::newRow("relative-gets-dot-slash") << ShellCommands::moveCommand("-rf", "-x")
+                                             << QByteArray("mv './-rf' './-x/'");
+}
+
+void tst_copymove::rootFolderPaths()
+{
+    QFETCH(QByteArray, formed);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(formed, expected);
+}
+
+void tst_copymove::rootFolderSourceIsRecordedWithOneSlash()
+{
+    // Marking an entry of "/" only records it; nothing runs until a paste.
+    fileDialog *w = m_window.get();
+    QVERIFY(walkTo(w, "/"));
+    QVERIFY(w->listBox()->count() > 1);
+    pressKey(w, Qt::Key_Down);
+    pressKey(w, Qt::Key_Down);
+    const QString name = w->currentName();
+    QVERIFY(!name.isEmpty() && name != "..");
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", "FT_COPY"}));
+    QCOMPARE(w->pendingSource(), "/" + name);
+    QVERIFY(chooseMenu(w, {"FT_CANCEL_COPY"}));
+    QVERIFY(w->pendingSource().isEmpty());
+
+    QVERIFY(chooseMenu(w, {"FT_MULTI_SEL"}));
+    QVERIFY(checkRows(w, {name}));
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", "FT_MOVE"}));
+    QCOMPARE(w->pendingSource(), QString("/"));
+    QCOMPARE(w->pendingNames(), QStringList{name});
+    QVERIFY(chooseMenu(w, {"FT_CANCEL_MOVE"}));
+}
+
+void tst_copymove::collectOutsideMultiSelect()
+{
+    StdoutCapture out;
+    QVERIFY(m_window->collectCheckedNames().isEmpty());
+    QCOMPARE(out.stop(), QByteArray());
+}
+
+FM_TEST_MAIN(tst_copymove)
+#include "tst_copymove.moc"
+#include "moc_fileops_fixture.cpp"

@@ -1,0 +1,275 @@
+// Deleting the current entry or the checked entries, confirmed with a soft key.
+#include "fileops_fixture.h"
+
+#include "shellcommands.h"
+
+#include <memory>
+#include <sys/mount.h>
+
+using namespace FileOps;
+using namespace TestSupport;
+
+class tst_delete : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void oneEntry_data();
+    void oneEntry();
+    void declinedOneEntry();
+    void refusedRow_data();
+    void refusedRow();
+    void checkedEntries_data();
+    void checkedEntries();
+    void nothingChecked();
+    void declinedCheckedEntries();
+    void failingRemoval();
+    void rootFolderCommands();
+
+private:
+    std::unique_ptr<HandsetRoot> m_root;
+    std::unique_ptr<fileDialog> m_window;
+    QString m_dir;
+};
+
+void tst_delete::init()
+{
+    m_root = std::make_unique<HandsetRoot>();
+    QVERIFY(m_root->isValid());
+    m_dir = m_root->work() + "/box";
+    QVERIFY(QDir().mkpath(m_dir + "/tree/deep/deeper"));
+    QVERIFY(writeFile(m_dir + "/tree/deep/deeper/f", "f"));
+    QVERIFY(writeFile(m_dir + "/tree/g", "g"));
+    QVERIFY(writeFile(m_dir + "/one.txt", "1"));
+    QVERIFY(writeFile(m_dir + "/two.txt", "2"));
+    QVERIFY(writeFile(m_root->work() + "/outside.txt", "stays"));
+    m_window = startWindow(*m_root, m_dir);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->currentFolder(), m_dir);
+}
+
+void tst_delete::cleanup()
+{
+    m_window.reset();
+    m_root.reset();
+}
+
+void tst_delete::oneEntry_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("file") << "one.txt";
+    // A whole tree goes after the one confirmation.
+    QTest::newRow("folder-tree") << "tree";
+}
+
+void tst_delete::oneEntry()
+{
+    QFETCH(QString, entry);
+    fileDialog *w = m_window.get();
+    QVERIFY(goToRow(w, entry));
+
+    DocumentCatcher documents;
+    PopupRecorder popups;
+    StdoutCapture out;
+    ModalAnswer yes(pressLeft());
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", "FT_DELETE"}));
+    QVERIFY(yes.wasAnswered());
+    QCOMPARE(yes.seenTitle(), QString("FT_DELETE"));
+    QCOMPARE(yes.seenText(), "FT_CONFIRM_DELETE" + m_dir + "/" + entry + " ?");
+
+    const QByteArray command = ShellCommands::removeCommand(m_dir + "/" + entry);
+    QCOMPARE(command, "rm -rf '" + (m_dir + "/" + entry).toUtf8() + "'");
+    QVERIFY(out.ran(command));
+    QCOMPARE(out.commandCount(), 1);
+    QCOMPARE(popups.runners().size(), 1);
+    QCOMPARE(popups.runners()[0].title, QString(""));
+    QCOMPARE(popups.runners()[0].instruction, QString("FT_PLEASEWAIT"));
+    QVERIFY(documents.opened.isEmpty());
+
+    QVERIFY(!QFileInfo::exists(m_dir + "/" + entry));
+    QVERIFY(!goToRow(w, entry));
+    QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
+    QVERIFY(w->pendingSource().isEmpty());
+    QStringList rest = QStringList{"one.txt", "tree/", "tree/deep/", "tree/deep/deeper/", "tree/deep/deeper/f",
+                                   "tree/g", "two.txt"};
+    rest.erase(std::remove_if(rest.begin(), rest.end(),
+                              [&](const QString &p) { return p == entry || p.startsWith(entry + "/"); }),
+               rest.end());
+    QCOMPARE(tree(m_dir), rest);
+    QVERIFY(QFile::exists(m_root->work() + "/outside.txt"));
+}
+
+void tst_delete::declinedOneEntry()
+{
+    fileDialog *w = m_window.get();
+    const QStringList before = tree(m_dir);
+    QVERIFY(goToRow(w, "tree"));
+    StdoutCapture out;
+    ModalAnswer no(pressRight());
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", "FT_DELETE"}));
+    QVERIFY(no.wasAnswered());
+    QCOMPARE(out.commandCount(), 0);
+    QCOMPARE(tree(m_dir), before);
+    QVERIFY(w->pendingSource().isEmpty());
+    QCOMPARE(w->currentName(), QString("tree"));
+}
+
+void tst_delete::refusedRow_data()
+{
+    QTest::addColumn<bool>("onUpRow");
+    QTest::newRow("up-row") << true;
+    QTest::newRow("no-current-row") << false;
+}
+
+void tst_delete::refusedRow()
+{
+    QFETCH(bool, onUpRow);
+    fileDialog *w = m_window.get();
+    if (onUpRow)
+        QVERIFY(goToRow(w, ".."));
+    const QStringList before = tree(m_root->work());
+    PopupRecorder popups;
+    StdoutCapture out;
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", "FT_DELETE"}));
+    QTest::qWait(30);
+    QVERIFY(popups.seen.isEmpty());
+    QCOMPARE(out.commandCount(), 0);
+    QCOMPARE(tree(m_root->work()), before);
+}
+
+void tst_delete::checkedEntries_data()
+{
+    QTest::addColumn<bool>("checkAll");
+    QTest::newRow("two-checked") << false;
+    // "Check all" includes the ".." row: the parent folder must survive.
+    QTest::newRow("all-checked") << true;
+}
+
+void tst_delete::checkedEntries()
+{
+    QFETCH(bool, checkAll);
+    fileDialog *w = m_window.get();
+    QVERIFY(chooseMenu(w, {"FT_MULTI_SEL"}));
+    QStringList names;
+    if (checkAll) {
+        QVERIFY(chooseMenu(w, {"FT_SEL_ALL"}));
+        names = QStringList{"..", "tree", "one.txt", "two.txt"};
+    } else {
+        QVERIFY(checkRows(w, {"tree", "two.txt"}));
+        names = QStringList{"tree", "two.txt"};
+    }
+
+    DocumentCatcher documents;
+    PopupRecorder popups;
+    StdoutCapture out;
+    ModalAnswer yes(pressLeft());
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", "FT_DELETE"}));
+    QVERIFY(yes.wasAnswered());
+    QCOMPARE(yes.seenTitle(), QString("FT_DELETE"));
+    QCOMPARE(yes.seenText(), QString("FT_CONFIRM_DELETE_MULTI"));
+
+    QStringList removed = names;
+    removed.removeAll("..");
+    const QByteArray printed = out.stop();
+    QVERIFY(printed.startsWith("get item list:\n" + names.join("\n").toUtf8() + "\n================\n"));
+    QCOMPARE(out.commandCount(), removed.size());
+    QCOMPARE(popups.runners().size(), removed.size());
+    for (int i = 0; i < removed.size(); ++i) {
+        QVERIFY(out.ran(ShellCommands::removeCommand(m_dir + "/" + removed[i])));
+        QCOMPARE(popups.runners()[i].title, removed[i]);
+        QCOMPARE(popups.runners()[i].instruction, "FT_DELETING" + removed[i]);
+    }
+    QVERIFY(documents.opened.isEmpty());
+    QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
+    QCOMPARE(w->currentFolder(), m_dir);
+    QCOMPARE(tree(m_dir), checkAll ? QStringList() : QStringList{"one.txt"});
+    QVERIFY(QFile::exists(m_root->work() + "/outside.txt"));
+}
+
+void tst_delete::nothingChecked()
+{
+    fileDialog *w = m_window.get();
+    QVERIFY(chooseMenu(w, {"FT_MULTI_SEL"}));
+    const QStringList before = tree(m_dir);
+    PopupRecorder popups;
+    StdoutCapture out;
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", "FT_DELETE"}));
+    QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
+    QVERIFY(popups.seen.isEmpty());
+    QCOMPARE(out.stop(), QByteArray());
+    QCOMPARE(tree(m_dir), before);
+}
+
+void tst_delete::declinedCheckedEntries()
+{
+    fileDialog *w = m_window.get();
+    QVERIFY(chooseMenu(w, {"FT_MULTI_SEL"}));
+    QVERIFY(checkRows(w, {"one.txt", "tree"}));
+    const QStringList before = tree(m_dir);
+    StdoutCapture out;
+    ModalAnswer no(pressRight());
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", "FT_DELETE"}));
+    QVERIFY(no.wasAnswered());
+    QCOMPARE(out.commandCount(), 0);
+    QCOMPARE(tree(m_dir), before);
+    // Still choosing, with the same rows checked.
+    QCOMPARE(w->mode(), int(fileDialog::ModeMultiSelect));
+    QStringList checked;
+    for (int i = 0; i < w->listBox()->count(); ++i)
+        if (w->listBox()->isChecked(i))
+            checked.append(w->listBox()->item(i)->getSubItemText(w->nameColumnIndex(), 0, true));
+    QCOMPARE(checked, (QStringList{"tree", "one.txt"}));
+}
+
+void tst_delete::failingRemoval()
+{
+    // rm -f is silent about missing entries; a read-only medium makes it fail.
+    const QString mountPoint = m_dir + "/card";
+    QVERIFY(QDir().mkpath(mountPoint));
+    if (::geteuid() == 0) {
+        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP("running as root without the right to mount a folder");
+    }
+    auto unmount = qScopeGuard([&] {
+        if (::geteuid() == 0)
+            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+    });
+    QVERIFY(writeFile(mountPoint + "/locked.txt", "x"));
+    if (::geteuid() == 0)
+        QVERIFY(::mount(nullptr, QFile::encodeName(mountPoint).constData(), nullptr, MS_REMOUNT | MS_RDONLY,
+                        nullptr) == 0);
+    else
+        QVERIFY(QFile::setPermissions(mountPoint, QFile::ReadOwner | QFile::ExeOwner));
+
+    fileDialog *w = m_window.get();
+    // The folder was listed before the card was there: walk out and back in.
+    QVERIFY(walkTo(w, m_root->work()));
+    QVERIFY(walkTo(w, mountPoint));
+    QVERIFY(goToRow(w, "locked.txt"));
+    DocumentCatcher documents;
+    ModalAnswer yes(pressLeft());
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", "FT_DELETE"}));
+    QVERIFY(yes.wasAnswered());
+    QCOMPARE(documents.opened, QStringList{deathDlg::execLogPath()});
+    QCOMPARE(documents.runnerShown, QList<bool>{false});
+    QVERIFY(readFile(deathDlg::execLogPath()).contains("rm:"));
+    QVERIFY(QFile::exists(mountPoint + "/locked.txt"));
+    // Listed again, showing what is left.
+    QVERIFY(goToRow(w, "locked.txt"));
+    if (::geteuid() != 0)
+        QFile::setPermissions(mountPoint, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void tst_delete::rootFolderCommands()
+{
+    // At the root the checked entries are joined with two slashes; the text
+    // is checked alone, nothing runs on "/".
+    QCOMPARE(ShellCommands::removeCommand(ShellCommands::joinInFolder("/", "junk")), QByteArray("rm -rf '//junk'"));
+    QCOMPARE(ShellCommands::removeCommand("/junk"), QByteArray("rm -rf '/junk'"));
+}
+
+FM_TEST_MAIN(tst_delete)
+#include "tst_delete.moc"
+#include "moc_fileops_fixture.cpp"

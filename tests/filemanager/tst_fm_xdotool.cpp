@@ -1,0 +1,187 @@
+// The real file manager under a virtual X display, driven with xdotool's key
+// presses: copy a file into a subfolder as a user would.
+#include "testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_fm_xdotool : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void copyIntoSubfolderByKeys();
+
+private:
+    // Runs xdotool on the virtual display; returns its standard output.
+    QByteArray xdotool(const QStringList &args, bool *ok = nullptr);
+    // Focuses the newest visible window of the program and presses the keys.
+    bool keys(const QStringList &keyNames);
+    bool waitForFile(const QString &path, int timeoutMs);
+
+    QProcess m_xvfb;
+    QString m_display;
+};
+
+void tst_fm_xdotool::initTestCase()
+{
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+        QSKIP("Xvfb or xdotool is not installed");
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms/libqxcb.so"))
+        QSKIP("Qt's xcb platform plugin is not installed");
+    QVERIFY(QFile::exists(HANDSET_BIN_DIR "/filemanager"));
+
+    // Xvfb picks a free display itself and writes its number to the fd given.
+    // No lock file and no socket file: nothing is written outside the test's folders.
+    m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    m_xvfb.start("Xvfb", {"-displayfd", "1", "-nolock", "-screen", "0", "480x640x24", "-nolisten", "tcp", "-nolisten",
+                          "unix"});
+    if (!m_xvfb.waitForStarted(5000))
+        QFAIL("Xvfb did not start");
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray number;
+    while (clock.elapsed() < 15000 && !number.contains('\n')) {
+        m_xvfb.waitForReadyRead(200);
+        number += m_xvfb.readAllStandardOutput();
+        if (m_xvfb.state() == QProcess::NotRunning)
+            break;
+    }
+    number = number.trimmed();
+    if (number.isEmpty()) {
+        // Some servers refuse "-nolisten unix" (abstract sockets only); try with the socket.
+        m_xvfb.kill();
+        m_xvfb.waitForFinished(2000);
+        m_xvfb.start("Xvfb", {"-displayfd", "1", "-nolock", "-screen", "0", "480x640x24", "-nolisten", "tcp"});
+        QVERIFY(m_xvfb.waitForStarted(5000));
+        clock.restart();
+        while (clock.elapsed() < 15000 && !number.contains('\n')) {
+            m_xvfb.waitForReadyRead(200);
+            number += m_xvfb.readAllStandardOutput();
+        }
+        number = number.trimmed();
+    }
+    QVERIFY2(!number.isEmpty(), m_xvfb.readAllStandardError().constData());
+    m_display = ":" + QString::fromLatin1(number);
+}
+
+void tst_fm_xdotool::cleanupTestCase()
+{
+    if (m_xvfb.state() != QProcess::NotRunning) {
+        m_xvfb.terminate();
+        if (!m_xvfb.waitForFinished(3000)) {
+            m_xvfb.kill();
+            m_xvfb.waitForFinished(2000);
+        }
+    }
+}
+
+QByteArray tst_fm_xdotool::xdotool(const QStringList &args, bool *ok)
+{
+    const TestSupport::ProcessResult result =
+        TestSupport::runProcess("xdotool", args, {"DISPLAY=" + m_display}, 15000);
+    if (ok)
+        *ok = result.exitCode == 0;
+    if (result.exitCode != 0)
+        qWarning("xdotool %s: %s", qPrintable(args.join(' ')), result.err.constData());
+    return result.out;
+}
+
+bool tst_fm_xdotool::keys(const QStringList &keyNames)
+{
+    // The window on top (the newest one mapped) is the one a user sees and types into.
+    bool ok = false;
+    const QList<QByteArray> ids =
+        xdotool({"search", "--sync", "--onlyvisible", "--class", "filemanager"}, &ok).trimmed().split('\n');
+    if (!ok || ids.isEmpty() || ids.last().isEmpty())
+        return false;
+    const QString window = QString::fromLatin1(ids.last());
+    xdotool({"windowfocus", "--sync", window}, &ok);
+    if (!ok)
+        return false;
+    for (const QString &key : keyNames) {
+        xdotool({"key", "--clearmodifiers", key}, &ok);
+        if (!ok)
+            return false;
+        QTest::qWait(150);
+    }
+    return true;
+}
+
+bool tst_fm_xdotool::waitForFile(const QString &path, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (QFile::exists(path))
+            return true;
+        QTest::qWait(100);
+    }
+    return QFile::exists(path);
+}
+
+void tst_fm_xdotool::copyIntoSubfolderByKeys()
+{
+    TestSupport::HandsetRoot root;
+    QVERIFY(root.isValid());
+    const QString work = root.work();
+    QVERIFY(QDir().mkpath(work + "/sub"));
+    {
+        QFile note(work + "/note.txt");
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write("a note\n");
+    }
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("EZX_ROOT", root.path());
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(work);
+    program.start(HANDSET_BIN_DIR "/filemanager", {work});
+    QVERIFY(program.waitForStarted(10000));
+    auto stop = qScopeGuard([&program] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(3000);
+        }
+    });
+
+    // Rows: "..", "sub", "note.txt". Make note.txt current, then Options >
+    // Manage > Copy (the fourth entry of the manage submenu).
+    QVERIFY(keys({"Down", "Down", "Down", "F1", "Down", "Return", "Down", "Down", "Return"}));
+    // Only folders now: "..", "sub". Walk into sub and choose the paste entry,
+    // the second of the copy menu; the confirmation is answered yes.
+    QVERIFY(keys({"Down", "Down", "Return", "F1", "Down", "Return"}));
+    QTest::qWait(300);
+    QVERIFY(keys({"F1"}));
+
+    QVERIFY2(waitForFile(work + "/sub/note.txt", 10000), program.readAllStandardError().constData());
+    QFile copied(work + "/sub/note.txt");
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    QCOMPARE(copied.readAll(), QByteArray("a note\n"));
+    QVERIFY(QFile::exists(work + "/note.txt"));
+
+    // Options > the last entry (Up wraps to it) quits the program.
+    QTest::qWait(300);
+    QVERIFY(keys({"F1", "Up", "Return"}));
+    QTRY_VERIFY_WITH_TIMEOUT(program.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+
+    const QByteArray out = program.readAllStandardOutput();
+    const QByteArray expected = "Debug: system(cp -a '" + work.toUtf8() + "/note.txt' '" + work.toUtf8() + "/sub/')\n";
+    QVERIFY2(out.contains(expected), out.constData());
+    QVERIFY(!out.contains("exec_log"));
+}
+
+QTEST_MAIN(tst_fm_xdotool)
+#include "tst_fm_xdotool.moc"
