@@ -91,7 +91,8 @@ void ZListBox::insertItem(ZListBoxItem *item, int index, bool autoUpdate)
     if (!autoUpdate)
         return;
     scheduleScrollBarUpdate();
-    const int top = topItem();
+    // Appending never moves the scroll position; the bar itself is brought up to date later.
+    const int top = verticalScrollBar()->value();
     if (item->m_row >= top && item->m_row <= top + visibleRows())
         viewport()->update();
 }
