@@ -87,9 +87,13 @@ RSettingInterface::RSettingInterface()
     startWatchingDaemon();
 }
 
-// The two settings files stay open for the life of the process, as the
-// daemon and the application manager may look at them at any time.
-RSettingInterface::~RSettingInterface() = default;
+// The settings files live as long as the window, which on the phone is the
+// life of the process; they hold no open file, so nothing is flushed here.
+RSettingInterface::~RSettingInterface()
+{
+    delete configIni;
+    delete installedDb;
+}
 
 void RSettingInterface::slotAbout()
 {

@@ -141,6 +141,10 @@ void TestSettingsWindow::rowsShowTheState_data()
         << true << QByteArray("; mine\r\n[CONFIG]\r\nAutoLock=true\r\n# old: AutoLock=false\r\nWallPaper=/m/b.png\r\n")
         << true << "Running" << "status_on" << "Enabled" << "autolock_on" << "Enabled" << "autorun_on" << ""
         << "b.png";
+    QTest::newRow("values-holding-newlines")
+        << true << QByteArray("[CONFIG]\nCurrentSkin = ni\\nght\nWallPaper = /m/two\\nlines.png\n") << false
+        << "Running" << "status_on" << "Disabled" << "autolock_off" << "Disabled" << "autorun_off" << ""
+        << "two\nlines.png";
     QTest::newRow("empty-config") << false << QByteArray("") << false << "Stopped" << "status_off" << "Disabled"
                                   << "autolock_off" << "Disabled" << "autorun_off" << "" << "";
     QTest::newRow("truncated-config")
