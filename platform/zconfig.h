@@ -11,7 +11,9 @@
 // time. Files written by hand are read leniently ("key=value" or
 // "key = value", blank lines, ";" and "#" comments, CRLF, a UTF-8 byte order
 // mark); lines that are none of these are skipped on reading and kept on
-// writing. When a key or group appears twice, the first one counts.
+// writing. A group may appear in several places (its keys are taken
+// together); a key that appears twice in its group reads from its first line,
+// and a write changes that line.
 //
 // A write re-reads the file, changes the one line of its key (or adds the key
 // after the last entry of its group, or the group at the end), keeps every
