@@ -1,33 +1,24 @@
 #pragma once
 
 // Shared by the suites of the file operations: a window on a folder of the
-// test's own, the keys a user presses to reach a row or a menu entry, and
-// catchers for what the operations write to standard output and hand to the
-// application manager.
+// test's own, folder trees to compare, and the keys a user presses to reach a
+// row, a folder or a menu entry.
 
-#include "deathdlg.h"
+#include "fileops_catchers.h"
+
 #include "filedialog.h"
 #include "fmtest.h"
 #include "testsupport.h"
 #include "zlistbox.h"
 #include "zlistboxitem.h"
 #include "zoptionsmenu.h"
-#include "zpopup.h"
 #include "zsoftkey.h"
 
-#include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QObject>
-#include <QSet>
-#include <QTemporaryFile>
 #include <QTest>
-#include <QUrl>
 
-#include <cstdio>
-#include <unistd.h>
 
 namespace FileOps {
 
@@ -38,118 +29,6 @@ inline std::unique_ptr<fileDialog> startWindow(const TestSupport::HandsetRoot &r
 {
     return FmTest::startWindow(root.path() + QStringLiteral("/programs"), {folder});
 }
-
-// Gathers what the process writes to standard output (file descriptor 1)
-// while it lives, so the "Debug: system(" lines can be read back.
-class StdoutCapture {
-public:
-    StdoutCapture()
-    {
-        std::fflush(stdout);
-        m_file.open();
-        m_saved = ::dup(STDOUT_FILENO);
-        ::dup2(m_file.handle(), STDOUT_FILENO);
-    }
-    ~StdoutCapture() { stop(); }
-
-    // Restores standard output and returns everything written meanwhile.
-    QByteArray stop()
-    {
-        if (m_saved >= 0) {
-            std::fflush(stdout);
-            ::dup2(m_saved, STDOUT_FILENO);
-            ::close(m_saved);
-            m_saved = -1;
-            m_file.seek(0);
-            m_text = m_file.readAll();
-            // Pass it on, so the test log still shows it (and any failure
-            // message written meanwhile).
-            std::fwrite(m_text.constData(), 1, size_t(m_text.size()), stdout);
-            std::fflush(stdout);
-        }
-        return m_text;
-    }
-
-    // How many commands were run (one "Debug: system(" line each).
-    int commandCount()
-    {
-        return int(stop().count("Debug: system("));
-    }
-
-    // Whether the command was run, its debug line printed whole on a line of its own.
-    bool ran(const QByteArray &command)
-    {
-        const QByteArray all = stop();
-        const QByteArray line = "Debug: system(" + command + ")\n";
-        return all.startsWith(line) || all.contains("\n" + line);
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-    QByteArray m_text;
-};
-
-// Catches AM_LauncherClient::openDocument, which opens file URLs through
-// QDesktopServices.
-class DocumentCatcher : public QObject {
-    Q_OBJECT
-public:
-    DocumentCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~DocumentCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    QStringList opened;
-    // For each opening: whether a runner popup was still on the screen.
-    QList<bool> runnerShown;
-
-public slots:
-    void open(const QUrl &url)
-    {
-        opened.append(url.toLocalFile());
-        bool shown = false;
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (qobject_cast<deathDlg *>(widget) && widget->isVisible())
-                shown = true;
-        runnerShown.append(shown);
-    }
-};
-
-// Records every popup shown: its class, title, instruction line and title icon name.
-class PopupRecorder : public QObject {
-public:
-    struct Seen {
-        QByteArray className;
-        QString title;
-        QString instruction;
-        QString iconName;
-    };
-    PopupRecorder() { qApp->installEventFilter(this); }
-    ~PopupRecorder() override { qApp->removeEventFilter(this); }
-
-    QList<Seen> seen;
-
-    QList<Seen> runners() const
-    {
-        QList<Seen> list;
-        for (const Seen &s : seen)
-            if (s.className == "deathDlg")
-                list.append(s);
-        return list;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (auto *popup = qobject_cast<ZPopup *>(watched)) {
-                if (popup->isWindow())
-                    seen.append({popup->metaObject()->className(), popup->title(), popup->instructText(),
-                                 popup->titleIconName()});
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // Every entry under folder, as paths relative to it, folders with a trailing "/".
 inline QStringList tree(const QString &folder)
@@ -247,6 +126,16 @@ inline bool walkTo(fileDialog *window, const QString &path)
             return false;
     }
     return false;
+}
+
+// Activates the folder row name and tells whether the window went into it.
+inline bool enterFolder(fileDialog *window, const QString &name)
+{
+    const QString before = window->currentFolder();
+    if (!goToRow(window, name))
+        return false;
+    TestSupport::pressKey(window, Qt::Key_Return);
+    return window->currentFolder() == (before == QLatin1String("/") ? QLatin1Char('/') + name : before + QLatin1Char('/') + name);
 }
 
 // Checks the rows with the given names in a multi-select listing: the select

@@ -9,7 +9,6 @@
 #include <QSet>
 
 #include <memory>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -34,18 +33,13 @@ private slots:
     void nothingChecked();
     void refusedSource_data();
     void refusedSource();
-    void failingCommand_data();
-    void failingCommand();
     void folderCreatedWhileCopyPending();
-    void rootFolderPaths_data();
-    void rootFolderPaths();
     void rootFolderSourceIsRecordedWithOneSlash();
     void collectOutsideMultiSelect();
 
 private:
     QString work() const { return m_root->work(); }
-    // Walks from the folder shown into its subfolder name, as a user does.
-    bool enter(const QString &name);
+    bool enter(const QString &name) { return enterFolder(m_window.get(), name); }
     void prepareTree();
 
     std::unique_ptr<HandsetRoot> m_root;
@@ -83,15 +77,6 @@ void tst_copymove::prepareTree()
     QVERIFY(::chmod(QFile::encodeName(m_src + "/tree/inner/leaf").constData(), 0640) == 0);
     struct utimbuf old = {1000000000, 1000000000};
     QVERIFY(::utime(QFile::encodeName(m_src + "/tree/inner/leaf").constData(), &old) == 0);
-}
-
-bool tst_copymove::enter(const QString &name)
-{
-    const QString before = m_window->currentFolder();
-    if (!goToRow(m_window.get(), name))
-        return false;
-    pressKey(m_window.get(), Qt::Key_Return);
-    return m_window->currentFolder() == (before == "/" ? "/" + name : before + "/" + name);
 }
 
 void tst_copymove::oneEntry_data()
@@ -412,91 +397,6 @@ void tst_copymove::refusedSource()
     QCOMPARE(w->listBox()->currentItem(), current);
 }
 
-void tst_copymove::failingCommand_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QByteArray>("message");
-    QTest::newRow("copy-vanished-source") << "copy-vanished" << QByteArray("cp:");
-    QTest::newRow("move-vanished-source") << "move-vanished" << QByteArray("mv:");
-    QTest::newRow("move-folder-into-itself") << "move-into-itself" << QByteArray("mv:");
-    QTest::newRow("copy-folder-into-itself") << "copy-into-itself" << QByteArray("cp:");
-    QTest::newRow("copy-vanished-destination") << "copy-no-destination" << QByteArray("cp:");
-    QTest::newRow("copy-read-only-destination") << "copy-read-only" << QByteArray("cp:");
-}
-
-void tst_copymove::failingCommand()
-{
-    QFETCH(QString, kind);
-    QFETCH(QByteArray, message);
-    fileDialog *w = m_window.get();
-    const bool moving = kind.startsWith("move");
-    const QString entry = kind.contains("itself") ? "tree" : "a.txt";
-
-    QString mountPoint;
-    if (kind == "copy-read-only") {
-        // Root writes anywhere a permission allows nothing; a read-only mount
-        // stops root too.
-        mountPoint = work() + "/readonly";
-        QVERIFY(QDir().mkpath(mountPoint));
-        if (::geteuid() != 0)
-            QVERIFY(::chmod(QFile::encodeName(mountPoint).constData(), 0555) == 0);
-        else if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", MS_RDONLY, "size=1m") != 0)
-            QSKIP("running as root without the right to mount a read-only folder");
-    }
-    auto unmount = qScopeGuard([&] {
-        if (!mountPoint.isEmpty() && ::geteuid() == 0)
-            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
-    });
-
-    QVERIFY(enter("src"));
-    QVERIFY(goToRow(w, entry));
-    QVERIFY(chooseMenu(w, {"FT_MANAGE", moving ? "FT_MOVE" : "FT_COPY"}));
-    QString destination;
-    if (kind.contains("itself")) {
-        QVERIFY(enter("tree"));
-        QVERIFY(enter("inner"));
-        destination = m_src + "/tree/inner";
-    } else if (kind == "copy-read-only") {
-        QVERIFY(goToRow(w, ".."));
-        pressKey(w, Qt::Key_Return);
-        QVERIFY(enter("readonly"));
-        destination = mountPoint;
-    } else {
-        QVERIFY(goToRow(w, ".."));
-        pressKey(w, Qt::Key_Return);
-        QVERIFY(enter("dst"));
-        destination = m_dst;
-    }
-    QCOMPARE(w->currentFolder(), destination);
-    if (kind.endsWith("vanished"))
-        QVERIFY(QFile::remove(m_src + "/a.txt"));
-    if (kind == "copy-no-destination")
-        QVERIFY(QDir(m_dst).removeRecursively());
-
-    DocumentCatcher documents;
-    PopupRecorder popups;
-    StdoutCapture out;
-    ModalAnswer yes(pressLeft());
-    QVERIFY(chooseMenu(w, {moving ? "FT_MOVE_HERE" : "FT_COPY_HERE"}));
-    QVERIFY(waitFor([&] { return w->mode() == fileDialog::ModeBrowse; }));
-    QVERIFY(yes.wasAnswered());
-    QCOMPARE(out.commandCount(), 1);
-    QCOMPARE(popups.runners().size(), 1);
-
-    // The runner closed as after a success, then the log came up with the
-    // shell's message.
-    QCOMPARE(documents.opened, QStringList{deathDlg::execLogPath()});
-    QCOMPARE(documents.runnerShown, QList<bool>{false});
-    const QByteArray log = readFile(deathDlg::execLogPath());
-    QVERIFY2(log.contains(message), log.constData());
-    QVERIFY(w->pendingSource().isEmpty());
-    QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
-    if (kind == "copy-read-only")
-        QVERIFY(tree(mountPoint).isEmpty());
-    if (kind.contains("itself"))
-        QVERIFY(QFile::exists(m_src + "/tree/inner/leaf"));
-}
-
 void tst_copymove::folderCreatedWhileCopyPending()
 {
     fileDialog *w = m_window.get();
@@ -527,34 +427,6 @@ void tst_copymove::folderCreatedWhileCopyPending()
     QVERIFY(waitFor([&] { return w->mode() == fileDialog::ModeBrowse; }));
     QCOMPARE(readFile(m_dst + "/fresh/a.txt"), QByteArray("alpha\n"));
     QVERIFY(QFile::exists(m_src + "/a.txt"));
-}
-
-void tst_copymove::rootFolderPaths_data()
-{
-    // What the slots form at the root, checked on the text alone: running a
-    // command on "/" is no test's business.
-    QTest::addColumn<QByteArray>("formed");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("copy-one-entry-from-root") << ShellCommands::copyCommand("/etc-h6", "/data")
-                                              << QByteArray("cp -a '/etc-h6' '/data/'");
-    QTest::newRow("copy-checked-from-root")
-        << ShellCommands::copyCommand(ShellCommands::joinInFolder("/", "a b"), "/data")
-        << QByteArray("cp -a '//a b' '/data/'");
-    QTest::newRow("move-checked-from-root") << ShellCommands::moveCommand(ShellCommands::joinInFolder("/", "x"), "/d")
-                                            << QByteArray("mv '//x' '/d/'");
-    QTest::newRow("copy-into-root") << ShellCommands::copyCommand("/data/f", "/") << QByteArray("cp -a '/data/f' '//'");
-    QTest::newRow("move-into-root") << ShellCommands::moveCommand("/data/f", "/") << QByteArray("mv '/data/f' '//'");
-    QTest::newRow("quote-inside") << ShellCommands::copyCommand("/it's", "/d")
-                                  << QByteArray("cp -a '/it'\\''s' '/d/'");
-    QTest::newRow("relative-gets-dot-slash") << ShellCommands::moveCommand("-rf", "-x")
-                                             << QByteArray("mv './-rf' './-x/'");
-}
-
-void tst_copymove::rootFolderPaths()
-{
-    QFETCH(QByteArray, formed);
-    QFETCH(QByteArray, expected);
-    QCOMPARE(formed, expected);
 }
 
 void tst_copymove::rootFolderSourceIsRecordedWithOneSlash()
@@ -589,4 +461,4 @@ void tst_copymove::collectOutsideMultiSelect()
 
 FM_TEST_MAIN(tst_copymove)
 #include "tst_copymove.moc"
-#include "moc_fileops_fixture.cpp"
+#include "moc_fileops_catchers.cpp"

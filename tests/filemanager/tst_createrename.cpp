@@ -334,4 +334,4 @@ void tst_createrename::renameCancelledAndUpRow()
 
 FM_TEST_MAIN(tst_createrename)
 #include "tst_createrename.moc"
-#include "moc_fileops_fixture.cpp"
+#include "moc_fileops_catchers.cpp"

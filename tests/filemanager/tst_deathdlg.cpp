@@ -203,4 +203,4 @@ void tst_deathdlg::nullCommandRunsNothing()
 
 QTEST_MAIN(tst_deathdlg)
 #include "tst_deathdlg.moc"
-#include "moc_fileops_fixture.cpp"
+#include "moc_fileops_catchers.cpp"

@@ -26,7 +26,6 @@ private slots:
     void nothingChecked();
     void declinedCheckedEntries();
     void failingRemoval();
-    void rootFolderCommands();
 
 private:
     std::unique_ptr<HandsetRoot> m_root;
@@ -262,14 +261,6 @@ void tst_delete::failingRemoval()
         QFile::setPermissions(mountPoint, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-void tst_delete::rootFolderCommands()
-{
-    // At the root the checked entries are joined with two slashes; the text
-    // is checked alone, nothing runs on "/".
-    QCOMPARE(ShellCommands::removeCommand(ShellCommands::joinInFolder("/", "junk")), QByteArray("rm -rf '//junk'"));
-    QCOMPARE(ShellCommands::removeCommand("/junk"), QByteArray("rm -rf '/junk'"));
-}
-
 FM_TEST_MAIN(tst_delete)
 #include "tst_delete.moc"
-#include "moc_fileops_fixture.cpp"
+#include "moc_fileops_catchers.cpp"

@@ -1,0 +1,163 @@
+// Copies and moves that the shell refuses: the runner closes as after a
+// success, the exec log comes up with the shell's message, and the listing is
+// redone.
+#include "fileops_fixture.h"
+
+#include <memory>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+using namespace FileOps;
+using namespace TestSupport;
+
+class tst_copymovefailures : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void failingCommand_data();
+    void failingCommand();
+    void failureDoesNotStopCheckedEntries();
+
+private:
+    std::unique_ptr<HandsetRoot> m_root;
+    std::unique_ptr<fileDialog> m_window;
+    QString m_src;
+    QString m_dst;
+};
+
+void tst_copymovefailures::init()
+{
+    m_root = std::make_unique<HandsetRoot>();
+    QVERIFY(m_root->isValid());
+    m_src = m_root->work() + "/src";
+    m_dst = m_root->work() + "/dst";
+    QVERIFY(QDir().mkpath(m_src + "/tree/inner"));
+    QVERIFY(QDir().mkpath(m_dst));
+    QVERIFY(writeFile(m_src + "/a.txt", "alpha\n"));
+    QVERIFY(writeFile(m_src + "/b.txt", "beta\n"));
+    QVERIFY(writeFile(m_src + "/tree/inner/leaf", "leaf\n"));
+    m_window = startWindow(*m_root, m_root->work());
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void tst_copymovefailures::cleanup()
+{
+    m_window.reset();
+    m_root.reset();
+}
+
+void tst_copymovefailures::failingCommand_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("copy-vanished-source") << "copy-vanished" << QByteArray("cp:");
+    QTest::newRow("move-vanished-source") << "move-vanished" << QByteArray("mv:");
+    QTest::newRow("move-folder-into-itself") << "move-into-itself" << QByteArray("mv:");
+    QTest::newRow("copy-folder-into-itself") << "copy-into-itself" << QByteArray("cp:");
+    QTest::newRow("copy-vanished-destination") << "copy-no-destination" << QByteArray("cp:");
+    QTest::newRow("copy-read-only-destination") << "copy-read-only" << QByteArray("cp:");
+}
+
+void tst_copymovefailures::failingCommand()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, message);
+    fileDialog *w = m_window.get();
+    const bool moving = kind.startsWith("move");
+    const QString entry = kind.contains("itself") ? "tree" : "a.txt";
+
+    QString mountPoint;
+    if (kind == "copy-read-only") {
+        // Root writes anywhere a permission allows nothing; a read-only mount
+        // stops root too.
+        mountPoint = m_root->work() + "/readonly";
+        QVERIFY(QDir().mkpath(mountPoint));
+        if (::geteuid() != 0)
+            QVERIFY(::chmod(QFile::encodeName(mountPoint).constData(), 0555) == 0);
+        else if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", MS_RDONLY, "size=1m") != 0)
+            QSKIP("running as root without the right to mount a read-only folder");
+    }
+    auto unmount = qScopeGuard([&] {
+        if (!mountPoint.isEmpty() && ::geteuid() == 0)
+            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+    });
+
+    QVERIFY(enterFolder(w, "src"));
+    QVERIFY(goToRow(w, entry));
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", moving ? "FT_MOVE" : "FT_COPY"}));
+    QString destination;
+    if (kind.contains("itself")) {
+        QVERIFY(enterFolder(w, "tree"));
+        QVERIFY(enterFolder(w, "inner"));
+        destination = m_src + "/tree/inner";
+    } else if (kind == "copy-read-only") {
+        QVERIFY(goToRow(w, ".."));
+        pressKey(w, Qt::Key_Return);
+        QVERIFY(enterFolder(w, "readonly"));
+        destination = mountPoint;
+    } else {
+        QVERIFY(goToRow(w, ".."));
+        pressKey(w, Qt::Key_Return);
+        QVERIFY(enterFolder(w, "dst"));
+        destination = m_dst;
+    }
+    QCOMPARE(w->currentFolder(), destination);
+    if (kind.endsWith("vanished"))
+        QVERIFY(QFile::remove(m_src + "/a.txt"));
+    if (kind == "copy-no-destination")
+        QVERIFY(QDir(m_dst).removeRecursively());
+
+    DocumentCatcher documents;
+    PopupRecorder popups;
+    StdoutCapture out;
+    ModalAnswer yes(pressLeft());
+    QVERIFY(chooseMenu(w, {moving ? "FT_MOVE_HERE" : "FT_COPY_HERE"}));
+    QVERIFY(waitFor([&] { return w->mode() == fileDialog::ModeBrowse; }));
+    QVERIFY(yes.wasAnswered());
+    QCOMPARE(out.commandCount(), 1);
+    QCOMPARE(popups.runners().size(), 1);
+
+    // The runner closed as after a success, then the log came up with the
+    // shell's message.
+    QCOMPARE(documents.opened, QStringList{deathDlg::execLogPath()});
+    QCOMPARE(documents.runnerShown, QList<bool>{false});
+    const QByteArray log = readFile(deathDlg::execLogPath());
+    QVERIFY2(log.contains(message), log.constData());
+    QVERIFY(w->pendingSource().isEmpty());
+    QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
+    if (kind == "copy-read-only")
+        QVERIFY(tree(mountPoint).isEmpty());
+    if (kind.contains("itself"))
+        QVERIFY(QFile::exists(m_src + "/tree/inner/leaf"));
+}
+
+void tst_copymovefailures::failureDoesNotStopCheckedEntries()
+{
+    fileDialog *w = m_window.get();
+    QVERIFY(enterFolder(w, "src"));
+    QVERIFY(chooseMenu(w, {"FT_MULTI_SEL"}));
+    QVERIFY(checkRows(w, {"a.txt", "b.txt"}));
+    QVERIFY(chooseMenu(w, {"FT_MANAGE", "FT_COPY"}));
+    QVERIFY(walkTo(w, m_dst));
+    QVERIFY(QFile::remove(m_src + "/a.txt"));
+
+    DocumentCatcher documents;
+    StdoutCapture out;
+    ModalAnswer yes(pressLeft());
+    QVERIFY(chooseMenu(w, {"FT_COPY_HERE"}));
+    QVERIFY(yes.wasAnswered());
+    QCOMPARE(out.commandCount(), 2);
+    // The log came up for the first entry; the second was copied all the same.
+    QCOMPARE(documents.opened, QStringList{deathDlg::execLogPath()});
+    QCOMPARE(readFile(m_dst + "/b.txt"), QByteArray("beta\n"));
+    // The log holds the output of the last command, which said nothing.
+    QCOMPARE(readFile(deathDlg::execLogPath()), QByteArray());
+    QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
+}
+
+FM_TEST_MAIN(tst_copymovefailures)
+#include "tst_copymovefailures.moc"
+#include "moc_fileops_catchers.cpp"
