@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs the whole test suite on a session
 # bus of its own, without a display. The exit status is CTest's.
 #
-#   ./test.sh [extra ctest arguments, e.g. -R tst_zconfig]
+#   ./test.sh [extra ctest arguments, e.g. -R zconfig]
 #
 # BUILD_DIR (default build) and CTEST_JOBS (default: the number of CPUs) may
 # be set.
