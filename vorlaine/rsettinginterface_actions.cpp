@@ -77,8 +77,8 @@ void RSettingInterface::slotItemClicked(int index)
             // In the background, so that the slot does not wait for the daemon.
             const QByteArray command =
                 Handset::shellQuote((applicationFolder() + QStringLiteral("Ravik")).toLatin1()) + " &";
-            if (std::system(command.constData()) == -1)
-                qDebug("Vorlaine: the shell could not be started for the daemon");
+            // Its result says nothing about the daemon: the watcher does.
+            std::system(command.constData());
             showDaemonState(true);
         }
         // The row shows the expected state at once; the watcher then puts it
