@@ -1,9 +1,7 @@
-// The settings rows' actions as the user runs them with the keys: starting
-// and stopping the daemon (also from folders whose names the shell would
-// otherwise misread), the Status row following a daemon that never comes up,
-// quits by itself, appears or ignores Quit(), automatic locking and automatic
-// start in both states, the skin chooser and the media picker with their three
-// outcomes, writes that fail on a full disk, and indexes no row has.
+// The settings rows' actions as the user runs them with the keys: automatic
+// locking and automatic start in both states, the skin chooser and the media
+// picker with their outcomes, writes that fail on a full disk, and indexes no
+// row has. The Status row has a suite of its own (tst_daemonstatus).
 
 #include "actionsfixture.h"
 
@@ -14,7 +12,6 @@
 #include "zlistbox.h"
 #include "znoticedlg.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <memory>
@@ -50,11 +47,6 @@ private slots:
     void init();
     void cleanup();
 
-    void statusStartsAndStopsTheDaemon_data();
-    void statusStartsAndStopsTheDaemon();
-    void daemonThatNeverComesUp();
-    void statusFollowsTheDaemon();
-    void daemonThatIgnoresQuit();
     void autoLock_data();
     void autoLock();
     void autoRun();
@@ -124,111 +116,6 @@ bool TestActions::mountFullDisk()
         return false;
     m_mountPoint = point;
     return true;
-}
-
-void TestActions::statusStartsAndStopsTheDaemon_data()
-{
-    QTest::addColumn<QString>("folder");
-    QTest::newRow("plain") << QStringLiteral("apps/ravik-plain");
-    QTest::newRow("blanks") << QStringLiteral("my apps/lock  settings");
-    QTest::newRow("quote") << QStringLiteral("it's/Vor'laine");
-    QTest::newRow("shell-characters") << QStringLiteral("a$(echo b)/`c`;d&e|f\\g");
-}
-
-void TestActions::statusStartsAndStopsTheDaemon()
-{
-    QFETCH(QString, folder);
-    useFolder(folder);
-    auto window = openWindow();
-    QCOMPARE(value(*window, 0), QStringLiteral("Stopped"));
-    QVERIFY(daemonRowsGreyed(*window));
-
-    activateRow(*window, 0);
-    // The row changes at once, before the daemon has claimed its channel.
-    QCOMPARE(value(*window, 0), QStringLiteral("Running"));
-    QCOMPARE(iconOf(*window, 0), iconFile(*m_folder, QStringLiteral("status_on")));
-    QVERIFY(daemonRowsUsable(*window));
-    QVERIFY(window->isDaemonRunning());
-    QVERIFY2(waitFor([] { return QCopChannel::isRegistered(daemonChannel()); }, 5000),
-             "the daemon started from the Status row never claimed its channel");
-
-    activateRow(*window, 0);
-    QCOMPARE(value(*window, 0), QStringLiteral("Stopped"));
-    QCOMPARE(iconOf(*window, 0), iconFile(*m_folder, QStringLiteral("status_off")));
-    QVERIFY(daemonRowsGreyed(*window));
-    QVERIFY(!window->isDaemonRunning());
-    QVERIFY(waitFor([] { return !QCopChannel::isRegistered(daemonChannel()); }, 5000));
-    QCOMPARE(logLines(m_folder->logPath()), QStringList{QStringLiteral("Quit()")});
-}
-
-void TestActions::daemonThatNeverComesUp()
-{
-    useFolder(QStringLiteral("apps/without-daemon"), ProgramFolder::Daemon::Missing);
-    auto window = openWindow();
-
-    QElapsedTimer clock;
-    clock.start();
-    activateRow(*window, 0);
-    QCOMPARE(value(*window, 0), QStringLiteral("Running"));
-    QVERIFY(daemonRowsUsable(*window));
-
-    QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Stopped"); }, 6000));
-    QVERIFY2(clock.elapsed() >= 2500, "the daemon was given less than its 3 seconds");
-    QCOMPARE(iconOf(*window, 0), iconFile(*m_folder, QStringLiteral("status_off")));
-    QVERIFY(daemonRowsGreyed(*window));
-    QVERIFY(!window->isDaemonRunning());
-    QVERIFY(!QFile::exists(m_folder->configPath()));
-
-    // Activated again, it tries once more rather than sending Quit() into nothing.
-    activateRow(*window, 0);
-    QCOMPARE(value(*window, 0), QStringLiteral("Running"));
-}
-
-void TestActions::statusFollowsTheDaemon()
-{
-    // A daemon that is there when the window opens and then goes away.
-    auto recorder = std::make_unique<Recorder>(m_folder->configPath());
-    QVERIFY(recorder->isClaimed());
-    auto window = openWindow();
-    QCOMPARE(value(*window, 0), QStringLiteral("Running"));
-    recorder.reset();
-    QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Stopped"); }, 5000));
-    QVERIFY(daemonRowsGreyed(*window));
-
-    // One that appears, started by someone else.
-    recorder = std::make_unique<Recorder>(m_folder->configPath());
-    QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Running"); }, 5000));
-    QVERIFY(daemonRowsUsable(*window));
-    recorder.reset();
-    QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Stopped"); }, 5000));
-
-    // One started from the row, that stays past the check, then quits by itself.
-    QElapsedTimer clock;
-    clock.start();
-    activateRow(*window, 0);
-    QVERIFY(waitFor([] { return QCopChannel::isRegistered(daemonChannel()); }, 5000));
-    QTest::qWait(int(qMax<qint64>(0, 3500 - clock.elapsed())));
-    QCOMPARE(value(*window, 0), QStringLiteral("Running"));
-    QVERIFY(QCopChannel::send(daemonChannel(), QStringLiteral("Quit()")));
-    QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Stopped"); }, 5000));
-    QCOMPARE(iconOf(*window, 0), iconFile(*m_folder, QStringLiteral("status_off")));
-    QVERIFY(daemonRowsGreyed(*window));
-    QVERIFY(!window->isDaemonRunning());
-}
-
-void TestActions::daemonThatIgnoresQuit()
-{
-    Recorder recorder(m_folder->configPath());
-    auto window = openWindow();
-    QCOMPARE(value(*window, 0), QStringLiteral("Running"));
-
-    activateRow(*window, 0);
-    QCOMPARE(value(*window, 0), QStringLiteral("Stopped"));
-    QVERIFY(daemonRowsGreyed(*window));
-    // The daemon still holds its channel after the check: it runs, and the row says so.
-    QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Running"); }, 6000));
-    QVERIFY(daemonRowsUsable(*window));
-    QCOMPARE(recorder.texts(), QStringList{QStringLiteral("Quit()")});
 }
 
 void TestActions::autoLock_data()
