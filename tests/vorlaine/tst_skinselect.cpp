@@ -58,7 +58,7 @@ private slots:
     void nothingToChoose();
 
 private:
-    void makePackages(const QStringList &spec);
+    void makePackages(const QStringList &entries);
     QString skinFolder() const { return m_folder->path() + QStringLiteral("skin/"); }
 
     std::unique_ptr<HandsetRoot> m_root;
@@ -84,9 +84,9 @@ void TestSkinSelect::cleanup()
 // noname, noauthor, nothumb, noini (a thumbnail but no skin.ini), file (a
 // plain file in skin/), link (a link to a skin package outside skin/),
 // nofolder (no skin/ at all), emptyfolder.
-void TestSkinSelect::makePackages(const QStringList &spec)
+void TestSkinSelect::makePackages(const QStringList &entries)
 {
-    for (const QString &entry : spec) {
+    for (const QString &entry : entries) {
         const QString kind = entry.section(QLatin1Char(':'), 0, 0);
         const QString name = entry.section(QLatin1Char(':'), 1);
         const QByteArray title = name.toUpper().toUtf8();
