@@ -137,6 +137,10 @@ void RSettingInterface::slotItemClicked(int index)
         }
         const QString folderName = chooser->selectedSkin;
         delete chooser;
+        // Select pressed with no skin highlighted names no package: writing it
+        // would blank the skin and point the wallpaper at nothing.
+        if (folderName.isEmpty())
+            break;
 
         const QString oldSkin = configIni->readEntry(config, QStringLiteral("CurrentSkin"), QString());
         const QString wallPaperPath =

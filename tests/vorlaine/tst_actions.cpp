@@ -54,6 +54,7 @@ private slots:
     void skinChosen_data();
     void skinChosen();
     void skinCancelled();
+    void skinAcceptedWithoutChoice();
     void wallPaper_data();
     void wallPaper();
     void wallPaperCancelled();
@@ -288,6 +289,24 @@ void TestActions::skinCancelled()
     QVERIFY(chooser.wasAnswered());
     QCOMPARE(m_folder->config(), before);
     QCOMPARE(value(*window, 3), QString());
+    recorder.settle();
+    QVERIFY(recorder.messages().isEmpty());
+}
+
+void TestActions::skinAcceptedWithoutChoice()
+{
+    m_folder->addSkin(QStringLiteral("one"), "[SkinInfo]\nName = One\nAuthor = A\n");
+    QVERIFY(m_folder->writeConfig("[CONFIG]\nCurrentSkin = one\nWallPaper = /x/y/old.png\n"));
+    const QByteArray before = m_folder->config();
+    Recorder recorder(m_folder->configPath());
+    auto window = openWindow();
+
+    // The chooser opens with no row highlighted; Select right away picks nothing.
+    ModalAnswer chooser([](ZPopup *popup) { pressKey(popup, Qt::Key_F1); });
+    activateRow(*window, 3);
+    QVERIFY(chooser.wasAnswered());
+    QCOMPARE(m_folder->config(), before);
+    QCOMPARE(value(*window, 3), QStringLiteral("One"));
     recorder.settle();
     QVERIFY(recorder.messages().isEmpty());
 }
