@@ -37,7 +37,7 @@ void fileDialog::listDir(const QString &path, int mode)
     fileList->clear();
 
     const bool withFiles = mode == ModeBrowse || mode == ModeMultiSelect;
-    const FolderListing listing = FolderListing::read(
+    const FolderListing listing = FolderListing::readFast(
         path, nameFilter, withFiles ? FolderListing::FoldersAndFiles : FolderListing::FoldersOnly);
 
     // The ".." row comes first even at the root and for a folder that can't be read.

@@ -17,10 +17,10 @@ QStringList sortedEntries(QDir &dir, QDir::Filters filter)
     return names;
 }
 
-// Absolute, with "." and ".." resolved by name, doubled "/" dropped and ".."
-// at the root staying at the root ("/usr/.." and "//.." are "/"), which
-// QDir::cleanPath doesn't do for ".." above the root.
-QString resolvedPath(const QString &path)
+}
+
+// QDir::cleanPath doesn't keep ".." above the root at the root.
+QString FolderListing::resolvedPath(const QString &path)
 {
     const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
     QStringList parts;
@@ -35,8 +35,6 @@ QString resolvedPath(const QString &path)
         parts << part;
     }
     return QLatin1Char('/') + parts.join(QLatin1Char('/'));
-}
-
 }
 
 FolderListing FolderListing::read(const QString &path, const QString &nameFilter, Entries entries)

@@ -11,11 +11,17 @@
 // what it points to, a dangling link, a socket or a device is not listed.
 //
 // read() is the plain two-pass QDir reading; it stays as the reference that any
-// faster reading of a folder must agree with.
+// faster reading of a folder must agree with. readFast() gives the same result
+// from one pass of readdir(), which is what the window uses.
 struct FolderListing {
     enum Entries { FoldersOnly, FoldersAndFiles };
 
     static FolderListing read(const QString &path, const QString &nameFilter, Entries entries);
+    static FolderListing readFast(const QString &path, const QString &nameFilter, Entries entries);
+
+    // Absolute, with "." and ".." resolved by name, doubled "/" dropped and ".."
+    // at the root staying at the root ("/usr/.." and "//.." are "/").
+    static QString resolvedPath(const QString &path);
 
     // ".." followed by the folders and files, as the rows show them.
     QStringList rowNames() const;
