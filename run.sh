@@ -6,7 +6,7 @@
 #
 # The file manager starts on the demo's media folder unless arguments are
 # given (they are its start folder and file-name filter). With no display the
-# phone screen is served over VNC. BUILD_DIR (default build), DEMO_DIR
+# phone screen is served over VNC on 127.0.0.1. BUILD_DIR (default build), DEMO_DIR
 # (default demo) and VNC_PORT (default 5900, or the next free one) may be set.
 set -euo pipefail
 
@@ -43,27 +43,47 @@ handset_build
 tools/make-demo-handset.sh "$DEMO_DIR" "$bin"
 
 # A desktop gets an ordinary window (the toolkit sizes it like the phone's
-# screen); without one, Qt's VNC platform serves a 240x320 screen.
+# screen). Without one, a virtual X screen of the phone's size is served by
+# x11vnc on 127.0.0.1 only: Qt's own VNC platform cannot be bound to an
+# address and would offer the screen, without a password, to the whole network.
+screen_pids=()
+end_screen() {
+    local pid
+    for pid in "${screen_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+}
+
 choose_screen() {
     if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
         unset QT_QPA_PLATFORM
         return
     fi
-    local port=${VNC_PORT:-5900} last
+    local port=${VNC_PORT:-5900} last display fifo
     last=$((port + 99))
     # Anything that answers on the port holds it already.
     while [ "$port" -le "$last" ] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
         port=$((port + 1))
     done
     [ "$port" -le "$last" ] || handset_die "no free VNC port from ${VNC_PORT:-5900} to $last"
-    export QT_QPA_PLATFORM="vnc:size=240x320:port=$port"
-    handset_say "no display: serving the phone screen over VNC on port $port"
+
+    trap end_screen EXIT
+    fifo=$(mktemp -u)
+    mkfifo -- "$fifo"
+    # Xvfb picks a free display number itself and tells it through the fd.
+    Xvfb -displayfd 3 -screen 0 240x320x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    screen_pids+=($!)
+    read -r display <"$fifo" || handset_die "the virtual screen did not start"
+    rm -f -- "$fifo"
+    export DISPLAY=:$display
+    unset QT_QPA_PLATFORM
+    x11vnc -display "$DISPLAY" -localhost -rfbport "$port" -forever -shared -nopw -quiet \
+        >/dev/null 2>&1 &
+    screen_pids+=($!)
+    handset_say "no display: serving the phone screen over VNC on 127.0.0.1 port $port"
     handset_say "connect with:  vncviewer 127.0.0.1::$port"
     handset_say "(from another machine:  ssh -L $port:127.0.0.1:$port <this host>, then the same line)"
-    # Qt 6.4's VNC server has no option for the address: it listens on every
-    # interface of this machine, without a password.
-    handset_say "note: Qt's VNC server listens on all interfaces and asks no password;"
-    handset_say "      run this on a trusted network only. Stop it with Ctrl+C."
+    handset_say "stop it with Ctrl+C"
 }
 
 # True when a session bus answers; a bus is only looked for where one is
@@ -164,7 +184,7 @@ case $program in
         [ $# -gt 0 ] || set -- "$DEMO_DIR/ezxlocal/download/mystuff"
         choose_screen
         handset_say "starting the file manager on $1 (handset root $EZX_ROOT)"
-        exec "$bin/filemanager" "$@"
+        "$bin/filemanager" "$@"
         ;;
     vorlaine)
         app=$DEMO_DIR/apps/vorlaine
@@ -172,10 +192,11 @@ case $program in
         choose_screen
         handset_say "starting the settings program in $app (the daemon logs to $app/ravik.log)"
         if have_session_bus; then
-            exec "$app/Vorlaine" "$@"
+            "$app/Vorlaine" "$@"
+            exit
         fi
         handset_say "no session bus: starting one for this run"
         export -f run_then_end_bus_clients
-        exec dbus-run-session -- bash -c 'run_then_end_bus_clients "$@"' run.sh "$app/Vorlaine" "$@"
+        dbus-run-session -- bash -c 'run_then_end_bus_clients "$@"' run.sh "$app/Vorlaine" "$@"
         ;;
 esac

@@ -15,9 +15,10 @@ esac
 
 # What building and running needs, and what only the test suite needs on top.
 # The font covers the Japanese names of the demo handset; the Latin and
-# Cyrillic ones are covered by the fonts Qt pulls in.
+# Cyrillic ones are covered by the fonts Qt pulls in. Xvfb and x11vnc serve
+# the phone screen over VNC when there is no display.
 HANDSET_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev dbus)
-HANDSET_DEMO_PACKAGES=(fonts-droid-fallback)
+HANDSET_DEMO_PACKAGES=(fonts-droid-fallback xvfb x11vnc)
 HANDSET_TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick)
 
 handset_say() {
