@@ -27,13 +27,18 @@ ZMessageDlg::ZMessageDlg(const QString &title, const QString &text, int type, in
         setSoftkeyText(QCoreApplication::translate("ZMessageDlg", "TXT_RID_SOFTKEY_OK", "OK"), QString());
     }
     if (timeout > 0) {
-        auto *timer = new QTimer(this);
-        timer->setSingleShot(true);
-        timer->setInterval(timeout);
-        connect(timer, &QTimer::timeout, this, &ZPopup::reject);
-        connect(this, &ZPopup::leftSoftkeyClicked, timer, &QTimer::stop);
-        QTimer::singleShot(0, timer, qOverload<>(&QTimer::start));
+        m_timer = new QTimer(this);
+        m_timer->setSingleShot(true);
+        m_timer->setInterval(timeout);
+        connect(m_timer, &QTimer::timeout, this, &ZPopup::reject);
     }
+}
+
+void ZMessageDlg::showEvent(QShowEvent *event)
+{
+    ZPopup::showEvent(event);
+    if (m_timer)
+        m_timer->start();
 }
 
 ZMessageDlg::~ZMessageDlg() = default;

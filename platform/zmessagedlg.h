@@ -3,10 +3,12 @@
 #include "zpopup.h"
 
 class QLabel;
+class QTimer;
 
 // A message over the lower part of the screen. Type 1 asks: the left key
-// answers yes (exec() returns 1), the right key no (0). Type 2 informs: one
-// key closes it.
+// answers yes (exec() returns 1), the right key no (0). Type 2 informs: its
+// one key, OK on the left, closes it with 1; the right key closes it with 0.
+// With a timeout above 0 it closes by itself with 0 that long after it shows.
 class ZMessageDlg : public ZPopup {
     Q_OBJECT
 public:
@@ -19,7 +21,11 @@ public:
     QString text() const;
     int dialogType() const { return m_dialogType; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QLabel *m_text = nullptr;
+    QTimer *m_timer = nullptr;
     int m_dialogType = TypeAsk;
 };

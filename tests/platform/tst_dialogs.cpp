@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 using namespace TestSupport;
 
@@ -24,6 +25,7 @@ private slots:
     void noticeClosesByItself();
     void answersUsedInOrder();
     void unansweredPopupIsClosed();
+    void pleaseWaitPopupTakesNoAnswer();
 };
 
 void TestDialogs::messageAnswers_data()
@@ -146,6 +148,21 @@ void TestDialogs::unansweredPopupIsClosed()
     QVERIFY(timer.elapsed() >= 150);
     QVERIFY(idle.wasAnswered());
     QCOMPARE(unansweredPopups(), before + 1);
+}
+
+void TestDialogs::pleaseWaitPopupTakesNoAnswer()
+{
+    // A popup without labels that closes itself a moment later, then a question.
+    ZPopup wait(1);
+    wait.setTitle(QStringLiteral("Please wait"));
+    ZMessageDlg question(QStringLiteral("Done"), QStringLiteral("Again?"), ZMessageDlg::TypeAsk);
+    ModalAnswer yes(pressLeft());
+    QTimer::singleShot(30, &wait, [&wait] { wait.done(5); });
+    QCOMPARE(wait.exec(), 5);
+    QVERIFY(!yes.wasAnswered());
+    QCOMPARE(question.exec(), 1);
+    QVERIFY(yes.wasAnswered());
+    QCOMPARE(yes.seenTitle(), QStringLiteral("Done"));
 }
 
 QTEST_MAIN(TestDialogs)

@@ -81,6 +81,7 @@ void TestZPopup::softKeysEndExec()
 void TestZPopup::leftSignalComesBeforeClosing()
 {
     ZPopup popup;
+    popup.setSoftkeyText(QStringLiteral("Select"), QStringLiteral("Cancel"));
     auto *list = new ZListBox(QStringLiteral("%I%M"), &popup);
     popup.insertChild(list);
     for (int i = 0; i < 3; ++i) {
@@ -108,6 +109,7 @@ void TestZPopup::leftSignalComesBeforeClosing()
 void TestZPopup::clickedSlotReplacesDefault()
 {
     ZPopup popup;
+    popup.setSoftkeyText(QStringLiteral("Select"), QStringLiteral("Cancel"));
     Receiver receiver;
     receiver.popup = &popup;
     popup.getSoftKey()->setClickedSlot(1, &receiver, SLOT(hit()));
@@ -130,6 +132,7 @@ void TestZPopup::clickedSlotReplacesDefault()
 void TestZPopup::hideAndDoneEndExec()
 {
     ZPopup popup;
+    popup.setSoftkeyText(QStringLiteral("Select"), QStringLiteral("Cancel"));
     {
         ModalAnswer answer([](ZPopup *p) { p->hide(); });
         QCOMPARE(popup.exec(), 0);
@@ -154,6 +157,7 @@ void TestZPopup::hideAndDoneEndExec()
 void TestZPopup::nestedModalPopups()
 {
     ZPopup outer;
+    outer.setSoftkeyText(QStringLiteral("Select"), QStringLiteral("Cancel"));
     outer.setTitle(QStringLiteral("outer"));
     ZMessageDlg inner(QStringLiteral("inner"), QStringLiteral("Sure?"), ZMessageDlg::TypeAsk);
     int innerResult = -1;
@@ -180,6 +184,7 @@ void TestZPopup::nestedModalPopups()
 void TestZPopup::tapOnSoftKeyLabel()
 {
     ZPopup popup;
+    popup.setSoftkeyText(QStringLiteral("Select"), QStringLiteral("Cancel"));
     QSignalSpy left(&popup, &ZPopup::leftSoftkeyClicked);
     ModalAnswer answer([](ZPopup *p) {
         ZSoftKey *bar = p->getSoftKey();

@@ -6,6 +6,7 @@
 #include "znoticedlg.h"
 #include "zpopup.h"
 #include "zsinglecapturedlg.h"
+#include "zsoftkey.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,10 +71,17 @@ void armWatchdog(ZPopup *popup, int timeoutMs)
     });
 }
 
+// A popup without any soft-key label waits for no key: it closes by itself.
+bool waitsForKey(ZPopup *popup)
+{
+    const ZSoftKey *keys = popup->getSoftKey();
+    return keys && (!keys->shownText(0).isEmpty() || !keys->shownText(1).isEmpty());
+}
+
 void onExec(ZPopup *popup)
 {
     auto &queue = armed();
-    if (queue.empty()) {
+    if (queue.empty() || !waitsForKey(popup)) {
         armWatchdog(popup, DefaultTimeoutMs);
         return;
     }

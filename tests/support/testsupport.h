@@ -43,8 +43,12 @@ private:
 //     QVERIFY(answer.wasAnswered());
 //
 // Several can be armed at once; they are used in the order they were armed.
-// A popup nobody answers within the timeout is closed with 0 and counted as
-// unanswered, so a test never hangs.
+// A popup that shows no soft-key label at all (a please-wait popup, which
+// closes by itself) takes no answer; every other popup whose exec() runs takes
+// the next armed one.
+// A popup nobody answers within the timeout (10 s when nothing is armed) is
+// closed with 0 and counted as unanswered, so a test never hangs. A failed
+// check inside the action closes the popup at once with 0.
 class ModalAnswer {
 public:
     explicit ModalAnswer(std::function<void(ZPopup *)> action, int timeoutMs = 10000);
