@@ -313,7 +313,9 @@ void TestNavigation::openFileAtRoot()
     auto window = startWindow(m_work, {QStringLiteral("/")});
     activateRow(window.get(), files.first());
     QTRY_COMPARE(m_opened.urls.size(), 1);
-    QCOMPARE(QDir::cleanPath(m_opened.urls[0].toLocalFile()), QLatin1Char('/') + files.first());
+    // "//name" must not reach the handler as a URL whose host is the name.
+    QCOMPARE(m_opened.urls[0].host(), QString());
+    QCOMPARE(m_opened.urls[0].toLocalFile(), QLatin1Char('/') + files.first());
     QCOMPARE(window->currentFolder(), QStringLiteral("/"));
 }
 
