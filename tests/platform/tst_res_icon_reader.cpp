@@ -104,7 +104,9 @@ void TestResIconReader::openDocumentHandsFileToDesktop()
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(catcher.urls.size(), 2);
     QCOMPARE(catcher.urls.at(0).toLocalFile(), path);
-    QCOMPARE(catcher.urls.at(1).toLocalFile(), QStringLiteral("//ezxlocal/a b.txt"));
+    // A path joined at the root ("//name") names the file, not a host.
+    QCOMPARE(catcher.urls.at(1).host(), QString());
+    QCOMPARE(catcher.urls.at(1).toLocalFile(), QStringLiteral("/ezxlocal/a b.txt"));
 }
 
 QTEST_MAIN(TestResIconReader)
