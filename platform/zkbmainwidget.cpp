@@ -1,5 +1,6 @@
 #include "zkbmainwidget.h"
 
+#include "handsetkeys.h"
 #include "handsetlook.h"
 #include "handsetscreen.h"
 #include "handsettitlebar.h"
@@ -147,50 +148,12 @@ void ZKbMainWidget::setVisible(bool visible)
 
 void ZKbMainWidget::keyPressEvent(QKeyEvent *event)
 {
-    if (ZOptionsMenu *menu = ZOptionsMenu::openMenuIn(this)) {
-        menu->handleKey(event->key());
-        event->accept();
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_F1:
-    case Qt::Key_Menu:
+    const auto press = [this](int key) {
         if (m_softKey)
-            m_softKey->press(0);
-        event->accept();
-        return;
-    case Qt::Key_F2:
-    case Qt::Key_Escape:
-    case Qt::Key_Back:
-        if (m_softKey)
-            m_softKey->press(1);
-        event->accept();
-        return;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Select: {
-        QWidget *target = focusTarget(m_content);
-        if (!target || m_routingKey) {
-            event->ignore();
-            return;
-        }
-        QPointer<ZKbMainWidget> self(this);
-        m_routingKey = true;
-        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
-                       ushort(event->count()));
-        QCoreApplication::sendEvent(target, &copy);
-        if (self)
-            m_routingKey = false;
-        event->setAccepted(copy.isAccepted());
-        return;
-    }
-    default:
+            m_softKey->press(key);
+    };
+    if (!Handset::routeWindowKey(this, event, focusTarget(m_content), m_routingKey, press))
         QWidget::keyPressEvent(event);
-    }
 }
 
 void ZKbMainWidget::paintEvent(QPaintEvent *)

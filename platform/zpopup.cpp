@@ -1,6 +1,7 @@
 #include "zpopup.h"
 
 #include "handsetlabel.h"
+#include "handsetkeys.h"
 #include "handsetlook.h"
 #include "handsetscreen.h"
 #include "handsettitlebar.h"
@@ -287,49 +288,10 @@ void ZPopup::setVisible(bool visible)
 
 void ZPopup::keyPressEvent(QKeyEvent *event)
 {
-    if (ZOptionsMenu *menu = ZOptionsMenu::openMenuIn(this)) {
-        menu->handleKey(event->key());
-        event->accept();
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_F1:
-    case Qt::Key_Menu:
-        pressSoftKey(LeftKey);
-        event->accept();
-        return;
-    case Qt::Key_F2:
-    case Qt::Key_Escape:
-    case Qt::Key_Back:
-        pressSoftKey(RightKey);
-        event->accept();
-        return;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Select: {
-        // Keys sent to the window reach the list (or field) as if it had the focus.
-        QWidget *target = keyTarget();
-        if (!target || m_routingKey) {
-            event->ignore();
-            return;
-        }
-        QPointer<ZPopup> self(this);
-        m_routingKey = true;
-        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
-                       ushort(event->count()));
-        QCoreApplication::sendEvent(target, &copy);
-        if (self)
-            m_routingKey = false;
-        event->setAccepted(copy.isAccepted());
-        return;
-    }
-    default:
+    // Keys sent to the window reach the list (or field) as if it had the focus.
+    const auto press = [this](int key) { pressSoftKey(key); };
+    if (!Handset::routeWindowKey(this, event, keyTarget(), m_routingKey, press))
         QWidget::keyPressEvent(event);
-    }
 }
 
 void ZPopup::paintEvent(QPaintEvent *)
