@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -69,19 +70,109 @@ Kind kindOf(int dirFd, const dirent *entry)
     }
 }
 
-// QDir skips a name that isn't valid UTF-8: it could not be named back. A name
-// is valid exactly when its decoded form encodes to the same bytes, since every
-// invalid sequence decodes to U+FFFD.
-bool decodeName(const char *raw, QString *name)
-{
-    const qsizetype length = qsizetype(::strlen(raw));
-    *name = QString::fromUtf8(raw, length);
-    for (qsizetype i = 0; i < length; ++i) {
-        if (uchar(raw[i]) >= 0x80)
-            return name->toUtf8() == QByteArrayView(raw, length);
+// The names read, decoded one after another into one buffer; an entry holds
+// where its name lies and a key for sorting. Names are only made into
+// QStrings once sorted: made in readdir() order they would lie all over the
+// heap in the order that matters, and sorting them and building the rows
+// from them would miss the cache at nearly every name.
+struct NameEntry {
+    // The next eight UTF-16 code units from `keyOffset` on, packed, padded with zeros.
+    quint64 head = 0;
+    quint64 tail = 0;
+    quint32 offset = 0;
+    quint32 length = 0;
+};
+
+class NameBuffer {
+public:
+    // QDir skips a name that isn't valid UTF-8: it could not be named back. A
+    // name is valid exactly when its decoded form encodes to the same bytes,
+    // since every invalid sequence decodes to U+FFFD.
+    bool append(const char *raw, NameEntry *entry)
+    {
+        const size_t length = ::strlen(raw);
+        const size_t start = m_units.size();
+        bool ascii = true;
+        for (size_t i = 0; i < length && ascii; ++i)
+            ascii = uchar(raw[i]) < 0x80;
+        if (ascii) {
+            m_units.resize(start + length);
+            for (size_t i = 0; i < length; ++i)
+                m_units[start + i] = char16_t(uchar(raw[i]));
+        } else {
+            const QString name = QString::fromUtf8(raw, qsizetype(length));
+            if (name.toUtf8() != QByteArrayView(raw, qsizetype(length)))
+                return false;
+            m_units.insert(m_units.end(), name.utf16(), name.utf16() + name.size());
+        }
+        entry->offset = quint32(start);
+        entry->length = quint32(m_units.size() - start);
+        setKey(*entry, 0);
+        return true;
     }
-    return true;
-}
+
+    // Drops the name appended last.
+    void dropLast(const NameEntry &entry) { m_units.resize(entry.offset); }
+
+    QStringView view(const NameEntry &entry) const
+    {
+        return QStringView(m_units.data() + entry.offset, qsizetype(entry.length));
+    }
+
+    void setKey(NameEntry &entry, quint32 keyOffset) const
+    {
+        quint64 units[2] = {0, 0};
+        const char16_t *name = m_units.data() + entry.offset;
+        const quint32 end = std::min(entry.length, keyOffset + 8);
+        for (quint32 i = keyOffset; i < end; ++i)
+            units[(i - keyOffset) / 4] |= quint64(name[i]) << (48 - 16 * ((i - keyOffset) % 4));
+        entry.head = units[0];
+        entry.tail = units[1];
+    }
+
+    // Sorts exactly as std::sort with QString's operator< does, by UTF-16
+    // code unit: by the keys, then each run of entries with equal keys again
+    // on their next eight units, and so on. A name that ends inside the
+    // window is padded with zeros, below every character a name can hold, so
+    // it still sorts before the longer names it begins.
+    void sort(std::vector<NameEntry> &entries) const
+    {
+        sortFrom(entries.data(), entries.data() + entries.size(), 0);
+    }
+
+    QStringList strings(const std::vector<NameEntry> &entries) const
+    {
+        QStringList names;
+        names.reserve(qsizetype(entries.size()));
+        for (const NameEntry &entry : entries)
+            names.append(view(entry).toString());
+        return names;
+    }
+
+private:
+    void sortFrom(NameEntry *begin, NameEntry *end, quint32 keyOffset) const
+    {
+        const auto sameKey = [](const NameEntry &a, const NameEntry &b) { return a.head == b.head && a.tail == b.tail; };
+        std::sort(begin, end, [](const NameEntry &a, const NameEntry &b) {
+            return a.head != b.head ? a.head < b.head : a.tail < b.tail;
+        });
+        for (NameEntry *run = begin; run != end;) {
+            NameEntry *next = run + 1;
+            bool longer = run->length > keyOffset + 8;
+            for (; next != end && sameKey(*next, *run); ++next)
+                longer = longer || next->length > keyOffset + 8;
+            // Equal names (a folder has none) would stay equal to the end.
+            if (next - run > 1 && longer) {
+                for (NameEntry *entry = run; entry != next; ++entry)
+                    setKey(*entry, keyOffset + 8);
+                sortFrom(run, next, keyOffset + 8);
+            }
+            run = next;
+        }
+    }
+
+    std::vector<char16_t> m_units;
+};
 
 // The name filter as QDir's iterator applies it: the patterns QDir made of the
 // filter text, each a case-insensitive wildcard; "*" among them matches all.
@@ -96,7 +187,7 @@ public:
             m_expressions.append(QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive));
     }
 
-    bool matches(const QString &name) const
+    bool matches(QStringView name) const
     {
         if (m_all)
             return true;
@@ -134,7 +225,10 @@ FolderListing FolderListing::readFast(const QString &path, const QString &nameFi
     const NameMatcher matcher(QDir(QString(), nameFilter).nameFilters());
     const bool withFiles = entries == FoldersAndFiles;
     const int dirFd = ::dirfd(dir);
-    QString name;
+    NameBuffer names;
+    std::vector<NameEntry> folders;
+    std::vector<NameEntry> files;
+    NameEntry name;
     while (const dirent *entry = ::readdir(dir)) {
         const char *raw = entry->d_name;
         if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
@@ -144,22 +238,26 @@ FolderListing FolderListing::readFast(const QString &path, const QString &nameFi
         const Kind kind = kindOf(dirFd, entry);
         if (kind == Kind::None || (kind == Kind::File && !withFiles))
             continue;
-        if (!decodeName(raw, &name))
+        if (!names.append(raw, &name))
             continue;
         switch (kind) {
         case Kind::Folder:
             // Folders are listed whatever the filter (QDir::AllDirs).
-            listing.folders.append(name);
+            folders.push_back(name);
             break;
         case Kind::File:
-            if (matcher.matches(name))
-                listing.files.append(name);
+            if (matcher.matches(names.view(name)))
+                files.push_back(name);
+            else
+                names.dropLast(name);
             break;
         case Kind::Other:
-            if (matcher.matches(name)) {
-                listing.folders.append(name);
+            if (matcher.matches(names.view(name))) {
+                folders.push_back(name);
                 if (withFiles)
-                    listing.files.append(name);
+                    files.push_back(name);
+            } else {
+                names.dropLast(name);
             }
             break;
         case Kind::None:
@@ -169,7 +267,9 @@ FolderListing FolderListing::readFast(const QString &path, const QString &nameFi
     ::closedir(dir);
 
     // By character code, as read() sorts: "Zeta" before "alpha".
-    std::sort(listing.folders.begin(), listing.folders.end());
-    std::sort(listing.files.begin(), listing.files.end());
+    names.sort(folders);
+    names.sort(files);
+    listing.folders = names.strings(folders);
+    listing.files = names.strings(files);
     return listing;
 }
