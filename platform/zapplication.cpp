@@ -1,5 +1,6 @@
 #include "zapplication.h"
 
+#include "firstpaintreport.h"
 #include "handsetlook.h"
 #include "handsetscreen.h"
 #include "platformtranslator.h"
@@ -32,6 +33,7 @@ ZApplication::ZApplication(int &argc, char **argv, int type)
 
     m_translator = new PlatformTranslator(this);
     installTranslator(m_translator);
+    Handset::FirstPaintReport::installIfAsked(this);
 }
 
 ZApplication::~ZApplication()

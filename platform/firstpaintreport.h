@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+class ZApplication;
+
+namespace Handset {
+
+// For the benchmarks, which start a program and must see from outside when its
+// window is on the screen. With HANDSET_REPORT_FIRST_PAINT set in the
+// environment, the program prints the one line "handset: first paint" on
+// stderr once its main widget has been painted for the first time and the
+// event loop next waits for events. Without the variable nothing is installed.
+class FirstPaintReport : public QObject {
+    Q_OBJECT
+public:
+    static void installIfAsked(ZApplication *application);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit FirstPaintReport(ZApplication *application);
+    void reportIfPainted();
+
+    ZApplication *m_application = nullptr;
+    QMetaObject::Connection m_waiting;
+    bool m_painted = false;
+};
+
+}
