@@ -41,12 +41,12 @@ void ratio(const QString &what, double value, double peer, const QString &target
 }
 
 // listDir in ModeBrowse from the call until the list is painted and the loop
-// is idle. Each run starts from a listing of the small parent folder, as when
-// the user walks into the folder.
-double listDirMs(fileDialog &window, const QString &parent, const QString &folder)
+// is idle. Each run starts from a listing of `from`, untimed: the small parent
+// folder, as when the user walks into the folder.
+double listDirMs(fileDialog &window, const QString &from, const QString &folder)
 {
     PaintWatch watch(window.listBox()->viewport());
-    window.listDir(parent, fileDialog::ModeBrowse);
+    window.listDir(from, fileDialog::ModeBrowse);
     settle(watch, watch.count());
     const int paints = watch.count();
     QElapsedTimer timer;
@@ -101,21 +101,34 @@ struct Program {
     double peakMiB = -1;
 };
 
-void measureStart(Program &program, const QStringList &environment)
+// Process starts swing with the machine's load, so the programs take turns, one
+// start each per round, and each figure is the median of StartRuns rounds
+// after a warm-up round.
+const int StartRuns = 3 * Runs;
+
+void measureStarts(const std::initializer_list<Program *> &programs, const QStringList &environment)
 {
-    std::vector<double> peaks;
-    QByteArray failure;
-    program.ms = medianOfRuns([&] {
-        const Start start = startToFirstPaint(program.path, program.args, environment);
-        if (start.ms < 0)
-            failure = start.output;
-        else
-            peaks.push_back(start.peakMiB);
-        return start.ms;
-    });
-    program.peakMiB = median(peaks);
-    if (!failure.isEmpty())
-        std::printf("%s did not report its first paint: %s\n", qPrintable(program.name), failure.constData());
+    std::vector<std::vector<double>> times(programs.size());
+    std::vector<std::vector<double>> peaks(programs.size());
+    for (int round = 0; round <= StartRuns; ++round) {
+        size_t i = 0;
+        for (Program *program : programs) {
+            const Start start = startToFirstPaint(program->path, program->args, environment);
+            if (start.ms < 0)
+                std::printf("%s did not report its first paint: %s\n", qPrintable(program->name), start.output.constData());
+            else if (round > 0) {
+                times[i].push_back(start.ms);
+                peaks[i].push_back(start.peakMiB);
+            }
+            ++i;
+        }
+    }
+    size_t i = 0;
+    for (Program *program : programs) {
+        program->ms = median(times[i]);
+        program->peakMiB = median(peaks[i]);
+        ++i;
+    }
 }
 
 }
@@ -188,10 +201,14 @@ int main(int argc, char **argv)
     }
     const std::vector<double> steps = downKeySteps(window, 300);
     const QString rows = QString::number(window.listBox()->count());
+    // Walking out of the big folder: the list lets go of its rows first.
+    const double leave = medianOfRuns([&] { return listDirMs(window, folders.back().path, root); });
     figure(QStringLiteral("Down key step with repaint, %1 rows, median of %2 steps").arg(rows).arg(steps.size()),
            median(steps), "ms", QStringLiteral("< 2 ms"));
     figure(QStringLiteral("Down key step with repaint, %1 rows, slowest of %2 steps").arg(rows).arg(steps.size()),
            steps.empty() ? -1 : *std::max_element(steps.begin(), steps.end()), "ms", QStringLiteral("< 2 ms"));
+    figure(QStringLiteral("listDir of the small parent folder right after the %1-entry folder").arg(folders.back().entries),
+           leave, "ms");
     window.listDir(root, fileDialog::ModeBrowse);
 
     // The programs, started from outside until their first painted window.
@@ -215,11 +232,10 @@ int main(int argc, char **argv)
     Program vorlaine{QStringLiteral("Vorlaine"), vorlaineFolder + QLatin1String("/Vorlaine"), {}};
     const QStringList environment = {QStringLiteral("QT_QPA_PLATFORM=offscreen"),
                                      QStringLiteral("EZX_ROOT=") + handsetRoot};
-    const std::initializer_list<Program *> programs = {&minimal, &minimalText, &fmBig, &fmEmpty, &vorlaine};
+    const std::initializer_list<Program *> programs = {&minimal, &minimalText, &fmEmpty, &vorlaine, &fmBig};
+    measureStarts(programs, environment);
     for (Program *p : programs)
-        measureStart(*p, environment);
-    for (Program *p : programs)
-        figure(QStringLiteral("start to first paint, %1").arg(p->name), p->ms, "ms");
+        figure(QStringLiteral("start to first paint, %1, median of %2").arg(p->name).arg(StartRuns), p->ms, "ms");
     for (Program *peer : {&minimal, &minimalText}) {
         for (Program *p : {&fmBig, &fmEmpty, &vorlaine})
             ratio(QStringLiteral("start, %1 / %2").arg(p->name, peer->name), p->ms, peer->ms, QStringLiteral("<= 1.3"));

@@ -95,6 +95,8 @@ Start startToFirstPaint(const QString &program, const QStringList &args, const Q
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     ::close(pipeFds[0]);
+    // The next start must not pay for this one's teardown.
+    ::usleep(50000);
     return start;
 }
 
