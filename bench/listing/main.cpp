@@ -4,7 +4,9 @@
 // folders, and a bare Qt Widgets program for the start and the memory.
 //
 // Everything runs on Qt's offscreen platform. Each figure is the median of
-// five runs after a warm-up run. One line per figure and per ratio; exits 0.
+// five runs after a warm-up run, fifteen for the starts. One line per figure
+// and per ratio; exits 0. The programs say when their window is painted: see
+// HANDSET_REPORT_FIRST_PAINT in platform/firstpaintreport.h.
 //
 //   build/bin/bench_listing
 
