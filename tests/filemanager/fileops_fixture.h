@@ -48,22 +48,6 @@ inline QStringList tree(const QString &folder)
     return entries;
 }
 
-inline bool writeFile(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    return file.write(contents) == contents.size();
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
 // Moves the current row to the row showing name with the Down key, as a user
 // does. Returns false when no row shows it.
 inline bool goToRow(fileDialog *window, const QString &name)

@@ -24,6 +24,9 @@
 
 namespace FmTest {
 
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
 // The argument vector the application object keeps. The window copies it at
 // construction, so a test sets it before it creates a window.
 class CommandLine {
@@ -99,14 +102,6 @@ private:
     int m_saved = -1;
     QByteArray m_text;
 };
-
-inline bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(data) == data.size();
-}
 
 // Builds entries under root from lines such as "d:Beta", "f:a.txt",
 // "l:link=target" (a symbolic link to target). Missing parents are made.

@@ -1,4 +1,5 @@
 #include "am_appregistry.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,16 +10,13 @@
 
 namespace {
 
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
 const QString amFolder = QStringLiteral("/ezxlocal/download/appwrite/am");
 const QUuid daemonId(QStringLiteral("{6b3f1c2a-8d4e-4f5a-9b7c-0e1d2f3a4b5c}"));
 const QUuid otherId(QStringLiteral("{00112233-4455-6677-8899-aabbccddeeff}"));
 const QByteArray installedDb = "[6b3f1c2a-8d4e-4f5a-9b7c-0e1d2f3a4b5c]\nName = Vorlaine Daemon\n";
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 }
 
@@ -95,7 +93,7 @@ void TstAmAppRegistry::flagRoundTrip()
     QCOMPARE(again.isAutoStartEnabled(daemonId, enabled), 0);
     QVERIFY(enabled);
 
-    QCOMPARE(readBytes(m_am + QStringLiteral("/InstalledDB")), installedDb);
+    QCOMPARE(readFile(m_am + QStringLiteral("/InstalledDB")), installedDb);
     QCOMPARE(QDir(m_am).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 

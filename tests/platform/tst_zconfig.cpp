@@ -1,4 +1,5 @@
 #include "zconfig.h"
+#include "testsupport.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -12,19 +13,8 @@
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
-bool writeBytes(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size() && f.flush();
-}
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 // Every name in the folder, hidden ones too: a temporary left behind shows.
 QStringList folderEntries(const QString &dir)
@@ -108,7 +98,7 @@ void TstZConfig::valuesReadBackEqual_data()
 void TstZConfig::valuesReadBackEqual()
 {
     QFETCH(QString, value);
-    QVERIFY(writeBytes(m_file, neighbourhood));
+    QVERIFY(writeFile(m_file, neighbourhood));
 
     QVERIFY(ZConfig(m_file).writeEntry(QStringLiteral("Target"), QStringLiteral("key"), value));
     QVERIFY(ZConfig(m_file).writeEntry(QStringLiteral("Target"), QStringLiteral("later"), QStringLiteral("after it")));
@@ -126,8 +116,8 @@ void TstZConfig::valuesReadBackEqual()
     QVERIFY(config.writeEntry(QStringLiteral("Target"), QStringLiteral("key"), value));
     QCOMPARE(config.readEntry(QStringLiteral("Target"), QStringLiteral("key")), value);
     QCOMPARE(config.keyList(QStringLiteral("Target")), QStringList({"first", "key", "later"}));
-    QVERIFY(readBytes(m_file).startsWith("; kept as it is\n[Before]\nb = 1\n\n[Target]\nfirst = one\nkey ="));
-    QVERIFY(readBytes(m_file).endsWith("later = after it\n\n[After]\na = 2\n"));
+    QVERIFY(readFile(m_file).startsWith("; kept as it is\n[Before]\nb = 1\n\n[Target]\nfirst = one\nkey ="));
+    QVERIFY(readFile(m_file).endsWith("later = after it\n\n[After]\na = 2\n"));
 }
 
 void TstZConfig::namesReadBackEqual_data()
@@ -155,7 +145,7 @@ void TstZConfig::namesReadBackEqual()
 {
     QFETCH(QString, group);
     QFETCH(QString, key);
-    QVERIFY(writeBytes(m_file, "[Existing]\nx = 1\n"));
+    QVERIFY(writeFile(m_file, "[Existing]\nx = 1\n"));
 
     ZConfig config(m_file);
     QVERIFY(config.writeEntry(group, key, QStringLiteral("v1")));
@@ -192,7 +182,7 @@ const QByteArray handWritten = "\xEF\xBB\xBF; settings written by hand\r\n"
 
 void TstZConfig::readsHandWrittenFile()
 {
-    QVERIFY(writeBytes(m_file, handWritten));
+    QVERIFY(writeFile(m_file, handWritten));
     ZConfig config(m_file, true);
     QCOMPARE(config.path(), m_file);
     QCOMPARE(config.groupList(), QStringList({"CONFIG", "SkinInfo", "Last"}));
@@ -221,7 +211,7 @@ void TstZConfig::readsHandWrittenFile()
 // the end, and everything else stays where it was.
 void TstZConfig::writesKeepEveryOtherLine()
 {
-    QVERIFY(writeBytes(m_file, handWritten));
+    QVERIFY(writeFile(m_file, handWritten));
     ZConfig config(m_file);
     QVERIFY(config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("AutoLock"), false));
     QVERIFY(config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Language"), QStringLiteral("fr")));
@@ -254,7 +244,7 @@ void TstZConfig::writesKeepEveryOtherLine()
                                 "\r\n"
                                 "[NewGroup]\r\n"
                                 "key = value\r\n";
-    QCOMPARE(readBytes(m_file), expected);
+    QCOMPARE(readFile(m_file), expected);
     QCOMPARE(folderEntries(m_dir->path()), QStringList({"config.ini"}));
 }
 
@@ -270,7 +260,7 @@ void TstZConfig::missingFileReadsEmpty()
     QVERIFY(!QFile::exists(m_file));
 
     QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("v")));
-    QCOMPARE(readBytes(m_file), QByteArray("[G]\nk = v\n"));
+    QCOMPARE(readFile(m_file), QByteArray("[G]\nk = v\n"));
 
     // A folder that is not there is not made: the write fails, nothing appears.
     ZConfig nowhere(m_dir->filePath(QStringLiteral("no/such/folder/config.ini")));
@@ -306,7 +296,7 @@ void TstZConfig::garbledFileNeverBreaks_data()
 void TstZConfig::garbledFileNeverBreaks()
 {
     QFETCH(QByteArray, content);
-    QVERIFY(writeBytes(m_file, content));
+    QVERIFY(writeFile(m_file, content));
     ZConfig config(m_file);
     config.groupList();
     for (const QString &group : config.groupList()) {
@@ -317,8 +307,8 @@ void TstZConfig::garbledFileNeverBreaks()
 
     QVERIFY(config.writeEntry(QStringLiteral("Fresh"), QStringLiteral("k"), QStringLiteral("v")));
     QCOMPARE(config.readEntry(QStringLiteral("Fresh"), QStringLiteral("k")), QStringLiteral("v"));
-    QVERIFY(readBytes(m_file).startsWith(content));
-    QVERIFY(readBytes(m_file).endsWith("[Fresh]\nk = v\n"));
+    QVERIFY(readFile(m_file).startsWith(content));
+    QVERIFY(readFile(m_file).endsWith("[Fresh]\nk = v\n"));
 }
 
 void TstZConfig::boolForms_data()
@@ -345,7 +335,7 @@ void TstZConfig::boolForms()
 {
     QFETCH(QByteArray, stored);
     QFETCH(int, expected);
-    QVERIFY(writeBytes(m_file, "[G]\nk = " + stored + "\n"));
+    QVERIFY(writeFile(m_file, "[G]\nk = " + stored + "\n"));
     ZConfig config(m_file);
     QCOMPARE(config.readBoolEntry(QStringLiteral("G"), QStringLiteral("k"), false), expected < 0 ? false : expected == 1);
     QCOMPARE(config.readBoolEntry(QStringLiteral("G"), QStringLiteral("k"), true), expected < 0 ? true : expected == 1);
@@ -373,7 +363,7 @@ void TstZConfig::numForms()
     QFETCH(QByteArray, stored);
     QFETCH(int, expected);
     QFETCH(bool, valid);
-    QVERIFY(writeBytes(m_file, "[G]\nk=" + stored + "\n"));
+    QVERIFY(writeFile(m_file, "[G]\nk=" + stored + "\n"));
     QCOMPARE(ZConfig(m_file).readNumEntry(QStringLiteral("G"), QStringLiteral("k"), -99), valid ? expected : -99);
 }
 
@@ -389,7 +379,7 @@ void TstZConfig::typedWritesKeepTheirForm()
     QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("bytes"), QByteArray("Gr\xC3\xBC\xC3\x9F" "e")));
     QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("nullText"), static_cast<const char *>(nullptr)));
 
-    QCOMPARE(readBytes(m_file), QByteArray("[G]\non = true\noff = false\nint = -123\nmin = -2147483648\n"
+    QCOMPARE(readFile(m_file), QByteArray("[G]\non = true\noff = false\nint = -123\nmin = -2147483648\n"
                                            "literal = icon.png\nbytes = Gr\xC3\xBC\xC3\x9F" "e\nnullText =\n"));
     QCOMPARE(config.readBoolEntry(QStringLiteral("G"), QStringLiteral("on")), true);
     QCOMPARE(config.readBoolEntry(QStringLiteral("G"), QStringLiteral("off"), true), false);
@@ -412,9 +402,9 @@ void TstZConfig::readsSeeOtherWriters()
     QCOMPARE(first.readEntry(QStringLiteral("G"), QStringLiteral("b")), QStringLiteral("2"));
 
     // Same size, written at once: a cache keyed on size and time would miss it.
-    QVERIFY(writeBytes(m_file, "[G]\na = 3\nb = 4\n"));
+    QVERIFY(writeFile(m_file, "[G]\na = 3\nb = 4\n"));
     QCOMPARE(first.readEntry(QStringLiteral("G"), QStringLiteral("a")), QStringLiteral("3"));
-    QVERIFY(writeBytes(m_file, "[G]\na = 5\nb = 6\n"));
+    QVERIFY(writeFile(m_file, "[G]\na = 5\nb = 6\n"));
     QCOMPARE(first.readEntry(QStringLiteral("G"), QStringLiteral("a")), QStringLiteral("5"));
     QCOMPARE(second.readEntry(QStringLiteral("G"), QStringLiteral("b")), QStringLiteral("6"));
 }

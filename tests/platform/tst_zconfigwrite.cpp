@@ -1,4 +1,5 @@
 #include "zconfig.h"
+#include "testsupport.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -22,19 +23,8 @@
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
-bool writeBytes(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size() && f.flush();
-}
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 // Every name in the folder, hidden ones too: a temporary left behind shows.
 QStringList folderEntries(const QString &dir)
@@ -109,7 +99,7 @@ void TstZConfigWrite::cleanup()
 // does not touch the file at all when nothing changes.
 void TstZConfigWrite::replacesTheFileWhole()
 {
-    QVERIFY(writeBytes(m_file, "[G]\nk = old\n"));
+    QVERIFY(writeFile(m_file, "[G]\nk = old\n"));
     QVERIFY(QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QFile reader(m_file);
     QVERIFY(reader.open(QIODevice::ReadOnly));
@@ -122,7 +112,7 @@ void TstZConfigWrite::replacesTheFileWhole()
     QVERIFY(after.st_ino != before.st_ino);
     QCOMPARE(after.st_mode & 07777, mode_t(0640));
     QCOMPARE(reader.readAll(), QByteArray("[G]\nk = old\n"));
-    QCOMPARE(readBytes(m_file), QByteArray("[G]\nk = new\n"));
+    QCOMPARE(readFile(m_file), QByteArray("[G]\nk = new\n"));
     QCOMPARE(folderEntries(m_dir->path()), QStringList({"config.ini"}));
 
     QVERIFY(ZConfig(m_file).writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("new")));
@@ -137,14 +127,14 @@ void TstZConfigWrite::writesThroughSymbolicLinks()
     QVERIFY(dir.mkdir(QStringLiteral("real")));
     const QString real = dir.filePath(QStringLiteral("real/config.ini"));
     const QString link = dir.filePath(QStringLiteral("link.ini"));
-    QVERIFY(writeBytes(real, "[G]\nk = old\n"));
+    QVERIFY(writeFile(real, "[G]\nk = old\n"));
     QCOMPARE(::symlink("real/config.ini", QFile::encodeName(link).constData()), 0);
 
     ZConfig config(link);
     QCOMPARE(config.readEntry(QStringLiteral("G"), QStringLiteral("k")), QStringLiteral("old"));
     QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("new")));
     QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(readBytes(real), QByteArray("[G]\nk = new\n"));
+    QCOMPARE(readFile(real), QByteArray("[G]\nk = new\n"));
     QCOMPARE(folderEntries(dir.path()), QStringList({"link.ini", "real"}));
     QCOMPARE(folderEntries(dir.filePath(QStringLiteral("real"))), QStringList({"config.ini"}));
 
@@ -153,7 +143,7 @@ void TstZConfigWrite::writesThroughSymbolicLinks()
     QCOMPARE(::symlink("real/later.ini", QFile::encodeName(dangling).constData()), 0);
     QVERIFY(ZConfig(dangling).writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("v")));
     QVERIFY(QFileInfo(dangling).isSymLink());
-    QCOMPARE(readBytes(dir.filePath(QStringLiteral("real/later.ini"))), QByteArray("[G]\nk = v\n"));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("real/later.ini"))), QByteArray("[G]\nk = v\n"));
 
     // Links in a loop name no file.
     const QString loop = dir.filePath(QStringLiteral("loop.ini"));
@@ -175,7 +165,7 @@ void TstZConfigWrite::fullDiskLeavesOldFile()
     ZConfig config(file);
     QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("padding"), QString(6000, QLatin1Char('p'))));
     QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("old")));
-    const QByteArray old = readBytes(file);
+    const QByteArray old = readFile(file);
 
     // Fill every block that is left.
     const QByteArray filler = QFile::encodeName(mountPoint + QStringLiteral("/filler"));
@@ -190,7 +180,7 @@ void TstZConfigWrite::fullDiskLeavesOldFile()
     ::close(fd);
 
     QVERIFY(!config.writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("new")));
-    QCOMPARE(readBytes(file), old);
+    QCOMPARE(readFile(file), old);
     QCOMPARE(config.readEntry(QStringLiteral("G"), QStringLiteral("k")), QStringLiteral("old"));
     QCOMPARE(folderEntries(mountPoint), QStringList({"config.ini", "filler"}));
 
@@ -228,7 +218,7 @@ void TstZConfigWrite::unprivilegedWriteFails()
     QVERIFY(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("/config.ini");
     const QByteArray old = "; owned by someone else\n[CONFIG]\nKey = old\nOther = kept\n";
-    QVERIFY(writeBytes(file, old));
+    QVERIFY(writeFile(file, old));
     QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
     QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(root ? fileMode : ownFileMode)), 0);
     QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(root ? folderMode : ownFolderMode)), 0);
@@ -261,7 +251,7 @@ void TstZConfigWrite::unprivilegedWriteFails()
     QCOMPARE(output, QStringLiteral("read=%1 written=0").arg(expectedRead));
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     ::chmod(QFile::encodeName(file).constData(), 0644);
-    QCOMPARE(readBytes(file), old);
+    QCOMPARE(readFile(file), old);
     QCOMPARE(folderEntries(folder), QStringList({"config.ini"}));
 }
 

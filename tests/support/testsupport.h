@@ -77,6 +77,11 @@ void pressKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
 // Types text into the focused line edit of the popup.
 void typeText(ZPopup *popup, const QString &text);
 
+// A file's bytes; empty when it can't be read.
+QByteArray readFile(const QString &path);
+// Replaces a file with the bytes, making its folder first; false when that fails.
+bool writeFile(const QString &path, const QByteArray &data);
+
 // Waits (processing events) until the condition holds, at most timeoutMs.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
 

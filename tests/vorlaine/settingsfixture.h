@@ -20,23 +20,13 @@
 
 namespace SettingsFixture {
 
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
 inline const QString &daemonChannel()
 {
     static const QString channel = QStringLiteral("/EZX/Vorlaine");
     return channel;
-}
-
-inline bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Copies a folder of the build's bin folder (img, lang) into the app folder.
