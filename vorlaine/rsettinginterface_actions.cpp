@@ -11,6 +11,7 @@
 #include "znoticedlg.h"
 #include "zsettingitem.h"
 
+#include <QFile>
 #include <QPixmap>
 #include <QTimer>
 
@@ -75,8 +76,10 @@ void RSettingInterface::slotItemClicked(int index)
             showDaemonState(false);
         } else {
             // In the background, so that the slot does not wait for the daemon.
+            // The path in the file system's encoding: in Latin-1 a folder named
+            // with anything but ASCII would name a file that is not there.
             const QByteArray command =
-                Handset::shellQuote((applicationFolder() + QStringLiteral("Ravik")).toLatin1()) + " &";
+                Handset::shellQuote(QFile::encodeName(applicationFolder() + QStringLiteral("Ravik"))) + " &";
             // Its result says nothing about the daemon: the watcher does.
             std::system(command.constData());
             showDaemonState(true);

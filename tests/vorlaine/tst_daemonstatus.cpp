@@ -63,6 +63,9 @@ void TestDaemonStatus::statusStartsAndStopsTheDaemon_data()
     QTest::newRow("blanks") << QStringLiteral("my apps/lock  settings");
     QTest::newRow("quote") << QStringLiteral("it's/Vor'laine");
     QTest::newRow("shell-characters") << QStringLiteral("a$(echo b)/`c`;d&e|f\\g");
+    // The file system names files in UTF-8; the command must name the same bytes.
+    QTest::newRow("umlauts") << QString::fromUtf8("h\xc3\xa4ndy/Einstellungen");
+    QTest::newRow("beyond-latin-1") << QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xbe\xd0\xb3\xd1\x80\xd0\xb0\xd0\xbc\xd0\xbc\xd1\x8b/vorlaine");
 }
 
 void TestDaemonStatus::statusStartsAndStopsTheDaemon()
