@@ -197,12 +197,22 @@ void ZListBoxItem::setSelectable(bool selectable)
 {
     m_selectable = selectable;
     changed();
+    dropHighlightIfUnusable();
 }
 
 void ZListBoxItem::setEnabled(bool enabled)
 {
     m_enabled = enabled;
     changed();
+    dropHighlightIfUnusable();
+}
+
+// A row greyed out while current would stay highlighted yet ignore the select
+// key; the list is left without a current row until a key makes one.
+void ZListBoxItem::dropHighlightIfUnusable()
+{
+    if (!isActivatable() && m_listBox && m_row >= 0 && m_listBox->currentItem() == m_row)
+        m_listBox->setCurrentItem(-1);
 }
 
 int ZListBoxItem::height() const

@@ -51,6 +51,7 @@ protected:
 private:
     friend class ZListBox;
     struct Storage;
+    void dropHighlightIfUnusable();
     ZListBox *m_listBox = nullptr;
     Storage *m_data = nullptr;
     int m_row = -1;

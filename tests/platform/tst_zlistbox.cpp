@@ -40,6 +40,8 @@ private slots:
     void activationSignals_data();
     void activationSignals();
     void unusableRowsAreNotActivated();
+    void currentRowTurnedUnusable_data();
+    void currentRowTurnedUnusable();
     void checkBoxesToggleOnSelect();
     void tapMakesCurrentAndActivates();
     void subItemsTextsAndPixmaps();
@@ -198,6 +200,43 @@ void TestZListBox::unusableRowsAreNotActivated()
     QCOMPARE(selected.count(), 0);
     m_list->activateItem(0);
     QCOMPARE(selected.count(), 1);
+}
+
+void TestZListBox::currentRowTurnedUnusable_data()
+{
+    QTest::addColumn<bool>("unselectable");
+    QTest::addColumn<bool>("disabled");
+    QTest::newRow("unselectable") << true << false;
+    QTest::newRow("disabled") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+// A row greyed out while it is current gives up the highlight: it can be
+// neither highlighted nor activated, so the list has no current row until a key
+// makes one.
+void TestZListBox::currentRowTurnedUnusable()
+{
+    QFETCH(bool, unselectable);
+    QFETCH(bool, disabled);
+    fill(QStringLiteral("sss"));
+    pressKey(m_popup.get(), Qt::Key_Down);
+    pressKey(m_popup.get(), Qt::Key_Down);
+    QCOMPARE(m_list->currentItem(), 1);
+    ZListBoxItem *row = m_list->item(1);
+    if (unselectable)
+        row->setSelectable(false);
+    if (disabled)
+        row->setEnabled(false);
+    QCOMPARE(m_list->currentItem(), -1);
+    QSignalSpy selected(m_list, &ZListBox::selected);
+    pressKey(m_popup.get(), Qt::Key_Select);
+    QCOMPARE(selected.count(), 0);
+    pressKey(m_popup.get(), Qt::Key_Down);
+    QCOMPARE(m_list->currentItem(), 0);
+
+    // Greying another row leaves the current one alone.
+    m_list->item(2)->setEnabled(false);
+    QCOMPARE(m_list->currentItem(), 0);
 }
 
 void TestZListBox::checkBoxesToggleOnSelect()

@@ -24,6 +24,7 @@ private slots:
     void daemonThatNeverComesUp();
     void statusFollowsTheDaemon();
     void daemonThatIgnoresQuit();
+    void daemonGoneWhileItsRowIsCurrent();
 
 private:
     std::unique_ptr<RSettingInterface> openWindow()
@@ -162,6 +163,23 @@ void TestDaemonStatus::daemonThatIgnoresQuit()
     QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Running"); }, 6000));
     QVERIFY(daemonRowsUsable(*window));
     QCOMPARE(recorder.texts(), QStringList{QStringLiteral("Quit()")});
+}
+
+void TestDaemonStatus::daemonGoneWhileItsRowIsCurrent()
+{
+    auto recorder = std::make_unique<Recorder>(m_folder->configPath());
+    auto window = openWindow();
+    QCOMPARE(value(*window, 0), QStringLiteral("Running"));
+    for (int i = 0; i < 4; ++i)
+        pressKey(window.get(), Qt::Key_Down);
+    QCOMPARE(window->settingsList()->currentItem(), 3);
+
+    recorder.reset();
+    QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Stopped"); }, 5000));
+    // The greyed Skin row is no longer highlighted; Down goes to Status.
+    QCOMPARE(window->settingsList()->currentItem(), -1);
+    pressKey(window.get(), Qt::Key_Down);
+    QCOMPARE(window->settingsList()->currentItem(), 0);
 }
 
 ACTIONS_TEST_MAIN(TestDaemonStatus)
