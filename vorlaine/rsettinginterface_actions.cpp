@@ -238,6 +238,10 @@ void RSettingInterface::startWatchingDaemon()
     m_startTimer->setSingleShot(true);
     m_startTimer->setInterval(DaemonStartTimeoutMs);
     connect(m_startTimer, SIGNAL(timeout()), this, SLOT(slotDaemonCheck()));
+    // A daemon that came or went between the first look at the channel and the
+    // watcher's own look sends no signal: take the watcher's answer now.
+    if (m_watcher->isRegistered() != daemonRunning)
+        showDaemonState(m_watcher->isRegistered());
 }
 
 void RSettingInterface::slotDaemonRegistered()
