@@ -1,10 +1,13 @@
 // The folder the settings program takes as its own: argument 0 cut after its
-// last "/", or the executable's folder when argument 0 names no folder. It is
-// worked out at each call, from argument 0 as the application object keeps it.
+// last "/", or the executable's folder when argument 0 names no folder. A
+// relative folder is made absolute against the working folder, since other
+// programs read it from InstalledDB and config.ini. It is worked out at each
+// call, from argument 0 as the application object keeps it.
 
 #include "applicationfolder.h"
 #include "zapplication.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <vector>
@@ -29,8 +32,11 @@ void TestApplicationFolder::folderFromArgumentZero_data()
 
     QTest::newRow("absolute") << QByteArray("/a/b/prog") << "/a/b/";
     QTest::newRow("at-the-root") << QByteArray("/prog") << "/";
-    QTest::newRow("relative") << QByteArray("./prog") << "./";
-    QTest::newRow("relative-deeper") << QByteArray("apps/vorlaine/Vorlaine") << "apps/vorlaine/";
+    QTest::newRow("relative") << QByteArray("./prog") << QDir::currentPath() + "/";
+    QTest::newRow("relative-deeper") << QByteArray("apps/vorlaine/Vorlaine")
+                                     << QDir::currentPath() + "/apps/vorlaine/";
+    QTest::newRow("relative-up") << QByteArray("../prog")
+                                 << QDir::cleanPath(QDir::currentPath() + "/..") + "/";
     QTest::newRow("ends-in-slash") << QByteArray("/a/b/") << "/a/b/";
     QTest::newRow("blanks-and-umlauts") << QByteArray("/h\xc3\xa4ndy/my apps/Vorlaine")
                                         << QString::fromUtf8("/h\xc3\xa4ndy/my apps/");
