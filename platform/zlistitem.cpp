@@ -34,7 +34,12 @@ void ZListItem::paint(QPainter *painter, const QRect &rect, bool current) const
         const QRect target(rect.left() + 4 + (s - size.width()) / 2, rect.top() + (rect.height() - size.height()) / 2,
                            size.width(), size.height());
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        // A greyed-out row fades its icon with its texts.
+        const qreal opacity = painter->opacity();
+        if (!isEnabled())
+            painter->setOpacity(opacity * 0.4);
         painter->drawPixmap(target, pm);
+        painter->setOpacity(opacity);
     }
     const int x = rect.left() + 4 + s + 6;
     const int width = rect.right() - 3 - x;
