@@ -51,6 +51,20 @@ QPoint findIcon(const QImage &screen, const QImage &icon)
     return QPoint(-1, -1);
 }
 
+// An icon as a greyed-out row paints it: faded to 40% over the white row.
+QImage faded(const QImage &icon)
+{
+    QImage out = icon.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb c = out.pixel(x, y);
+            const auto mix = [](int v) { return int(v * 0.4 + 255 * 0.6 + 0.5); };
+            out.setPixel(x, y, qRgba(mix(qRed(c)), mix(qGreen(c)), mix(qBlue(c)), qAlpha(c)));
+        }
+    }
+    return out;
+}
+
 // The darkest ink in the text of the row whose icon lies at `icon`: black
 // for a usable row, grey for a greyed one.
 int darkestText(const QImage &screen, const QPoint &icon)
@@ -200,9 +214,13 @@ void TestVorlaineProcess::showsTheState()
     vorlaine.start(m_folder.path() + "Vorlaine", QStringList());
     QVERIFY(vorlaine.waitForStarted(5000));
 
-    // The settings list is painted once the Skin icon can be seen.
+    // The settings list is painted once the Skin icon can be seen; the rows
+    // the daemon's absence greys out fade their icons.
+    const auto rowIcon = [&](const QString &name, bool greyed) {
+        return greyed ? faded(icon(name)) : icon(name);
+    };
     QImage screen;
-    const QImage skinIcon = icon("skin");
+    const QImage skinIcon = rowIcon("skin", !daemon);
     QVERIFY2(waitFor([&] {
                  screen = screenshot();
                  return findIcon(screen, skinIcon).x() >= 0 || vorlaine.state() != QProcess::Running;
@@ -215,12 +233,14 @@ void TestVorlaineProcess::showsTheState()
 
     QList<QPoint> rows;
     for (const QString &name : shown)
-        rows << findIcon(screen, icon(name));
-    rows << findIcon(screen, icon("skin")) << findIcon(screen, icon("wallpaper"));
+        rows << findIcon(screen, rowIcon(name, !daemon && !rows.isEmpty()));
+    rows << findIcon(screen, rowIcon("skin", !daemon)) << findIcon(screen, rowIcon("wallpaper", !daemon));
     for (int i = 0; i < rows.size(); ++i)
         QVERIFY2(rows.at(i).x() >= 0, qPrintable("not on the screen: row " + QString::number(i)));
-    for (const QString &name : notShown)
+    for (const QString &name : notShown) {
         QVERIFY2(findIcon(screen, icon(name)).x() < 0, qPrintable(name + " is on the screen"));
+        QVERIFY2(findIcon(screen, faded(icon(name))).x() < 0, qPrintable(name + " is on the screen, greyed"));
+    }
     for (int i = 1; i < rows.size(); ++i)
         QVERIFY2(rows.at(i).y() > rows.at(i - 1).y(), "the rows are out of order");
 
