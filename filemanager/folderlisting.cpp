@@ -1,6 +1,7 @@
 #include "folderlisting.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -9,7 +10,15 @@ namespace {
 QStringList sortedEntries(QDir &dir, QDir::Filters filter)
 {
     dir.setFilter(filter);
-    QStringList names = dir.entryList();
+    // QDir lets a link to a pipe or a device through both passes; it is neither
+    // a folder nor a file, and would show twice. Its own entries are asked, as
+    // they know the kind also in a folder that can be listed but not entered.
+    const bool folders = filter.testFlag(QDir::Dirs);
+    QStringList names;
+    for (const QFileInfo &info : dir.entryInfoList()) {
+        if (folders ? info.isDir() : info.isFile())
+            names.append(info.fileName());
+    }
     names.removeAll(QStringLiteral("."));
     names.removeAll(QStringLiteral(".."));
     // By character code: "Zeta" before "alpha".

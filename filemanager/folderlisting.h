@@ -8,7 +8,8 @@
 // left out. Folders are listed whatever the name filter; the filter applies to
 // files only (case-insensitive; blanks or ";" separate several patterns).
 // Whether an entry is a folder or a file is QDir's judgement: a link counts as
-// what it points to, a dangling link, a socket or a device is not listed.
+// what it points to; a dangling link, a socket, a device or a link to one is
+// not listed.
 //
 // read() is the plain two-pass QDir reading; it stays as the reference that any
 // faster reading of a folder must agree with. readFast() gives the same result

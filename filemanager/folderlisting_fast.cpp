@@ -26,7 +26,7 @@ enum class Kind {
     None,     // not listed: a special file, a dangling link, an entry gone meanwhile
     Folder,   // a folder, or a link to one
     File,     // a plain file, or a link to one
-    Other,    // a link to an existing special file: QDir lets it through both passes
+    Other,    // a link to an existing special file: neither, so not listed either
 };
 
 Kind kindOfMode(mode_t mode)
@@ -236,7 +236,7 @@ FolderListing FolderListing::readFast(const QString &path, const QString &nameFi
         if (entry->d_type == DT_REG && !withFiles)
             continue;
         const Kind kind = kindOf(dirFd, entry);
-        if (kind == Kind::None || (kind == Kind::File && !withFiles))
+        if (kind == Kind::None || kind == Kind::Other || (kind == Kind::File && !withFiles))
             continue;
         if (!names.append(raw, &name))
             continue;
@@ -252,14 +252,6 @@ FolderListing FolderListing::readFast(const QString &path, const QString &nameFi
                 names.dropLast(name);
             break;
         case Kind::Other:
-            if (matcher.matches(names.view(name))) {
-                folders.push_back(name);
-                if (withFiles)
-                    files.push_back(name);
-            } else {
-                names.dropLast(name);
-            }
-            break;
         case Kind::None:
             break;
         }

@@ -111,6 +111,11 @@ void TestListing::rowOrderAndIcons_data()
         << QStringList{QStringLiteral(".."), QStringLiteral("real"), QStringLiteral("toFolder"),
                        QStringLiteral("plain"), QStringLiteral("toFile")}
         << "uddff";
+    // The pipe is made beside them; a link to it or to a device is neither a
+    // folder nor a file, and shows neither as one nor as the other.
+    QTest::newRow("links-to-special-files-left-out")
+        << QStringList{QStringLiteral("f:plain"), QStringLiteral("l:toPipe=pipe"), QStringLiteral("l:toNull=/dev/null")}
+        << QStringList{QStringLiteral(".."), QStringLiteral("plain")} << "uf";
     QTest::newRow("character-code-order")
         << QStringList{QString::fromUtf8("f:\xc3\x84pfel"), QStringLiteral("f:zebra"), QStringLiteral("f:Zebra"),
                        QStringLiteral("f:10"), QStringLiteral("f:9"), QStringLiteral("f:_x"), QStringLiteral("f:~y")}
