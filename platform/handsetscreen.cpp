@@ -70,6 +70,15 @@ void windowHidden(QWidget *window)
     auto &windows = shownWindows();
     windows.removeAll(QPointer<QWidget>(window));
     windows.removeAll(QPointer<QWidget>());
+    // With no window manager (a bare X server, VNC) nobody hands the focus back
+    // when a popup goes: the window now on top takes it, or keys go nowhere.
+    for (int i = windows.size() - 1; i >= 0; --i) {
+        QWidget *top = windows.at(i);
+        if (top && top->isVisible()) {
+            bringToFront(top);
+            break;
+        }
+    }
 }
 
 QWidget *windowBehind(const QWidget *window)

@@ -18,12 +18,15 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void copyIntoSubfolderByKeys();
+    void keysReachTheWindowAfterPopups();
 
 private:
     // Runs xdotool on the virtual display; returns its standard output.
     QByteArray xdotool(const QStringList &args, bool *ok = nullptr);
     // Focuses the newest visible window of the program and presses the keys.
     bool keys(const QStringList &keyNames);
+    // Presses the keys wherever the focus is, as a user at the keypad does.
+    bool pressAsIs(const QStringList &keyNames);
     bool waitForFile(const QString &path, int timeoutMs);
 
     QProcess m_xvfb;
@@ -115,6 +118,21 @@ bool tst_fm_xdotool::keys(const QStringList &keyNames)
     return true;
 }
 
+bool tst_fm_xdotool::pressAsIs(const QStringList &keyNames)
+{
+    bool ok = true;
+    for (const QString &key : keyNames) {
+        if (key.startsWith("type:"))
+            xdotool({"type", "--delay", "30", key.mid(5)}, &ok);
+        else
+            xdotool({"key", "--clearmodifiers", key}, &ok);
+        if (!ok)
+            return false;
+        QTest::qWait(200);
+    }
+    return true;
+}
+
 bool tst_fm_xdotool::waitForFile(const QString &path, int timeoutMs)
 {
     QElapsedTimer clock;
@@ -181,6 +199,44 @@ void tst_fm_xdotool::copyIntoSubfolderByKeys()
     const QByteArray expected = "Debug: system(cp -a '" + work.toUtf8() + "/note.txt' '" + work.toUtf8() + "/sub/')\n";
     QVERIFY2(out.contains(expected), out.constData());
     QVERIFY(!out.contains("exec_log"));
+}
+
+// There is no window manager on the virtual display, as on a bare phone
+// screen served over VNC: when a popup closes, the window beneath must take
+// the keys again by itself. Two popups in a row (a refused name, then its
+// notice) and the next keys still reach the window.
+void tst_fm_xdotool::keysReachTheWindowAfterPopups()
+{
+    TestSupport::HandsetRoot root;
+    QVERIFY(root.isValid());
+    const QString work = root.work();
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("EZX_ROOT", root.path());
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(work);
+    program.start(HANDSET_BIN_DIR "/filemanager", {work});
+    QVERIFY(program.waitForStarted(10000));
+    auto stop = qScopeGuard([&program] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(3000);
+        }
+    });
+
+    // Options > New folder (the first entry), a name with ":" is refused, and
+    // its notice is closed with the left key. The focus is given only once.
+    QVERIFY(keys({"F1", "Return"}));
+    QVERIFY(pressAsIs({"type:a:b", "Return"}));
+    QTest::qWait(300);
+    QVERIFY(pressAsIs({"F1"}));
+    QTest::qWait(300);
+    QVERIFY(pressAsIs({"F1", "Return", "type:made", "Return"}));
+    QVERIFY2(waitForFile(work + "/made", 10000), program.readAllStandardError().constData());
+    QVERIFY(!QFile::exists(work + "/a:b"));
 }
 
 QTEST_MAIN(tst_fm_xdotool)
