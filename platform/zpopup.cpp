@@ -233,6 +233,10 @@ void ZPopup::pressSoftKey(int key)
     QPointer<ZPopup> self(this);
     if (m_softKey->press(key))
         return;
+    // A popup that offers no soft key at all (the please-wait popup) is not
+    // for the user to close: a key pressed then would skip its work.
+    if (m_softKey->shownText(LeftKey).isEmpty() && m_softKey->shownText(RightKey).isEmpty())
+        return;
     // The signal goes first: a slot may read the current row before the popup closes.
     if (key == LeftKey) {
         emit leftSoftkeyClicked();

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 
 #include <memory>
 
@@ -45,6 +46,7 @@ private slots:
     void longCommandIsKept();
     void logFolderIsMadeWhenMissing();
     void nullCommandRunsNothing();
+    void softKeysDoNotSkipTheCommand();
 
 private:
     std::unique_ptr<HandsetRoot> m_root;
@@ -184,6 +186,22 @@ void tst_deathdlg::logFolderIsMadeWhenMissing()
     delete runner;
     QCOMPARE(readFile(deathDlg::execLogPath()), QByteArray("made\n"));
     QVERIFY(documents.opened.isEmpty());
+}
+
+// The popup offers no soft key: keys pressed while it waits to start its
+// command (queued from a long run of entries, say) must not close it unrun.
+void tst_deathdlg::softKeysDoNotSkipTheCommand()
+{
+    StdoutCapture out;
+    auto *runner = new deathDlg(QString(), "Please wait", "echo ran");
+    for (Qt::Key key : {Qt::Key_F2, Qt::Key_Escape, Qt::Key_F1}) {
+        QCoreApplication::postEvent(runner, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        QCoreApplication::postEvent(runner, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+    }
+    runner->exec();
+    delete runner;
+    QVERIFY(out.ran("echo ran"));
+    QCOMPARE(readFile(deathDlg::execLogPath()), QByteArray("ran\n"));
 }
 
 void tst_deathdlg::nullCommandRunsNothing()
