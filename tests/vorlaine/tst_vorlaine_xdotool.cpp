@@ -64,10 +64,12 @@ void TestVorlaineXdotool::cleanup()
 
 bool TestVorlaineXdotool::startX()
 {
-    // The server picks a free display and writes its number to fd 1.
-    m_x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                       QStringLiteral("0"), QStringLiteral("480x640x24"), QStringLiteral("-nolisten"),
-                                       QStringLiteral("tcp")});
+    // The server picks a free display and writes its number to fd 1. No lock
+    // file and no socket file: it leaves nothing behind in /tmp.
+    m_x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolock"),
+                                       QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("480x640x24"),
+                                       QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-nolisten"),
+                                       QStringLiteral("unix")});
     if (!m_x.waitForStarted(5000))
         return false;
     if (!waitFor([this] { return m_x.canReadLine() || m_x.state() == QProcess::NotRunning; }, 10000))
