@@ -28,6 +28,8 @@ private:
     // Presses the keys wherever the focus is, as a user at the keypad does.
     bool pressAsIs(const QStringList &keyNames);
     bool waitForFile(const QString &path, int timeoutMs);
+    // Starts the real file manager on the virtual display, in folder `work`.
+    bool startProgram(QProcess &program, const QString &handsetRoot, const QString &work);
 
     QProcess m_xvfb;
     QString m_display;
@@ -133,6 +135,18 @@ bool tst_fm_xdotool::pressAsIs(const QStringList &keyNames)
     return true;
 }
 
+bool tst_fm_xdotool::startProgram(QProcess &program, const QString &handsetRoot, const QString &work)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("EZX_ROOT", handsetRoot);
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(work);
+    program.start(HANDSET_BIN_DIR "/filemanager", {work});
+    return program.waitForStarted(10000);
+}
+
 bool tst_fm_xdotool::waitForFile(const QString &path, int timeoutMs)
 {
     QElapsedTimer clock;
@@ -158,14 +172,7 @@ void tst_fm_xdotool::copyIntoSubfolderByKeys()
     }
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", m_display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("EZX_ROOT", root.path());
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(work);
-    program.start(HANDSET_BIN_DIR "/filemanager", {work});
-    QVERIFY(program.waitForStarted(10000));
+    QVERIFY(startProgram(program, root.path(), work));
     auto stop = qScopeGuard([&program] {
         if (program.state() != QProcess::NotRunning) {
             program.kill();
@@ -212,14 +219,7 @@ void tst_fm_xdotool::keysReachTheWindowAfterPopups()
     const QString work = root.work();
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", m_display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("EZX_ROOT", root.path());
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(work);
-    program.start(HANDSET_BIN_DIR "/filemanager", {work});
-    QVERIFY(program.waitForStarted(10000));
+    QVERIFY(startProgram(program, root.path(), work));
     auto stop = qScopeGuard([&program] {
         if (program.state() != QProcess::NotRunning) {
             program.kill();

@@ -2,19 +2,10 @@
 #include "documentviewer.h"
 #include "testsupport.h"
 
-#include <QDesktopServices>
 #include <QTest>
 #include <QUrl>
 
 using namespace TestSupport;
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void openUrl(const QUrl &url) { urls << url; }
-};
 
 // When the desktop has no program for a document, the launcher shows a text
 // file in the handset's own viewer, so that a failed command's log is seen.
@@ -76,10 +67,8 @@ void TestDocumentViewer::desktopProgramComesFirst()
     const QString path = root.work() + "/notes.txt";
     QVERIFY(writeFile(path, "notes\n"));
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "openUrl");
     ModalAnswer answer(pressRight(), 1000);
     QCOMPARE(AM_LauncherClient::openDocument(path, QString(), true), 0);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(catcher.urls.size(), 1);
     QVERIFY(!answer.wasAnswered());
 }

@@ -2,7 +2,6 @@
 #include "res_icon_reader.h"
 #include "testsupport.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QImage>
 #include <QTest>
@@ -10,15 +9,6 @@
 #include <memory>
 
 using namespace TestSupport;
-
-// Catches the documents handed to the desktop.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void openUrl(const QUrl &url) { urls << url; }
-};
 
 // Named icons and the launcher: the platform services a program reaches by name.
 class TestResIconReader : public QObject {
@@ -97,11 +87,9 @@ void TestResIconReader::sameNameSamePixmap()
 void TestResIconReader::openDocumentHandsFileToDesktop()
 {
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "openUrl");
     const QString path = m_root->path() + QStringLiteral("/tmp/exec_log.txt");
     QCOMPARE(AM_LauncherClient::openDocument(path, QString(), true), 0);
     QCOMPARE(AM_LauncherClient::openDocument(QStringLiteral("//ezxlocal/a b.txt"), QString(), true), 0);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(catcher.urls.size(), 2);
     QCOMPARE(catcher.urls.at(0).toLocalFile(), path);
     // A path joined at the root ("//name") names the file, not a host.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <Qt>
 #include <functional>
 
@@ -76,6 +79,18 @@ std::function<void(ZPopup *)> pressRight();
 void pressKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Types text into the focused line edit of the popup.
 void typeText(ZPopup *popup, const QString &text);
+
+// Catches the documents handed to the desktop: while it lives, it is the
+// desktop's program for file URLs.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher();
+    ~UrlCatcher() override;
+    QList<QUrl> urls;
+public slots:
+    void openUrl(const QUrl &url) { urls << url; }
+};
 
 // A file's bytes; empty when it can't be read.
 QByteArray readFile(const QString &path);
