@@ -20,6 +20,10 @@ esac
 HANDSET_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev dbus)
 HANDSET_DEMO_PACKAGES=(fonts-droid-fallback xvfb x11vnc)
 HANDSET_TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick)
+# The second test run builds with clang's address and undefined-behaviour
+# sanitizers and libFuzzer (their runtimes are in libclang-rt-14-dev);
+# llvm brings llvm-symbolizer, which turns the reports' addresses into lines.
+HANDSET_SANITIZE_PACKAGES=(clang libclang-rt-14-dev llvm)
 
 handset_say() {
     printf '%s: %s\n' "${HANDSET_SCRIPT:-handset}" "$*" >&2
@@ -80,4 +84,22 @@ handset_build() {
             handset_die "configuring into $BUILD_DIR failed"
     fi
     cmake --build "$BUILD_DIR" || handset_die "the build failed (see above)"
+}
+
+# Configures and builds the sanitized tree into the folder given, with clang.
+# The compiler is chosen when the folder is first configured; the options are
+# given every time, so a tree made before the fuzz targets existed gains them.
+handset_build_sanitized() {
+    local dir=$1
+    local options=(-DHANDSET_SANITIZE=ON)
+    if [ -f "$HANDSET_REPO/fuzz/CMakeLists.txt" ]; then
+        options+=(-DHANDSET_FUZZ=ON)
+    fi
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        options+=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    fi
+    cmake -S "$HANDSET_REPO" -B "$dir" "${options[@]}" ||
+        handset_die "configuring the sanitized tree into $dir failed"
+    cmake --build "$dir" || handset_die "the sanitized build failed (see above)"
 }
