@@ -50,7 +50,10 @@ void deathDlg::system_exec()
 
     const QString logPath = execLogPath();
     QDir().mkpath(QFileInfo(logPath).absolutePath());
-    const QByteArray shellText = command + " > " + Handset::shellQuote(logPath.toUtf8()) + " 2>&1";
+    // The commands get no standard input: started from a terminal, mv would ask
+    // there before replacing a write-protected file, and wait for an answer
+    // that nobody sees while the whole program stands still.
+    const QByteArray shellText = command + " < /dev/null > " + Handset::shellQuote(logPath.toUtf8()) + " 2>&1";
     const int status = std::system(shellText.constData());
 
     hide();

@@ -1,0 +1,126 @@
+#pragma once
+
+// The state of a whole folder tree, to tell exactly which entries an operation
+// changed: every entry with its type, permission bits, size and a hash of its
+// contents (or of a link's target).
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FileOps {
+
+// Relative path -> "kind mode size hash"; folders carry a trailing "/" in their path.
+using Snapshot = QMap<QString, QString>;
+
+inline QString describeEntry(const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(encoded.constData(), &st) != 0)
+        return QStringLiteral("unreadable");
+    const QString mode = QString::number(st.st_mode & 07777, 8);
+    if (S_ISDIR(st.st_mode))
+        return QLatin1String("dir ") + mode;
+    QByteArray hashed;
+    QString kind;
+    if (S_ISLNK(st.st_mode)) {
+        kind = QStringLiteral("link");
+        char target[4096];
+        const ssize_t got = ::readlink(encoded.constData(), target, sizeof target);
+        if (got > 0)
+            hashed = QByteArray(target, int(got));
+    } else if (S_ISREG(st.st_mode)) {
+        kind = QStringLiteral("file");
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QLatin1String("file ") + mode + QLatin1String(" unreadable");
+        hashed = file.readAll();
+    } else {
+        kind = QStringLiteral("other");
+    }
+    return kind + QLatin1Char(' ') + mode + QLatin1Char(' ') + QString::number(qint64(st.st_size)) + QLatin1Char(' ')
+        + QString::fromLatin1(QCryptographicHash::hash(hashed, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+// Every entry under folder but those whose relative path is in skip.
+inline Snapshot snapshot(const QString &folder, const QStringList &skip = {})
+{
+    Snapshot entries;
+    const QDir base(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QString rel = base.relativeFilePath(path);
+        if (skip.contains(rel))
+            continue;
+        const QString description = describeEntry(path);
+        if (description.startsWith(QLatin1String("dir ")))
+            rel += QLatin1Char('/');
+        entries.insert(rel, description);
+    }
+    return entries;
+}
+
+// The entry at rel (a file, or a folder with everything in it), as keys of the snapshot.
+inline QStringList subtreeKeys(const Snapshot &shot, const QString &rel)
+{
+    QStringList keys;
+    for (auto it = shot.cbegin(); it != shot.cend(); ++it) {
+        if (it.key() == rel || it.key().startsWith(rel + QLatin1Char('/')))
+            keys.append(it.key());
+    }
+    return keys;
+}
+
+// What the snapshot must read after the entry at rel went away.
+inline void removeEntry(Snapshot &shot, const QString &rel)
+{
+    for (const QString &key : subtreeKeys(shot, rel))
+        shot.remove(key);
+}
+
+// ... after it was copied to newRel (everything inside keeps its state).
+inline void copyEntry(Snapshot &shot, const QString &rel, const QString &newRel)
+{
+    const Snapshot before = shot;
+    for (const QString &key : subtreeKeys(before, rel))
+        shot.insert(newRel + key.mid(rel.size()), before.value(key));
+}
+
+// ... after it was moved or renamed to newRel.
+inline void moveEntry(Snapshot &shot, const QString &rel, const QString &newRel)
+{
+    const Snapshot before = shot;
+    removeEntry(shot, rel);
+    for (const QString &key : subtreeKeys(before, rel))
+        shot.insert(newRel + key.mid(rel.size()), before.value(key));
+}
+
+// The differences, one line each, for a failure message.
+inline QString describeDifference(const Snapshot &actual, const Snapshot &expected)
+{
+    QStringList lines;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        if (!actual.contains(it.key()))
+            lines << QLatin1String("missing: ") + it.key();
+        else if (actual.value(it.key()) != it.value())
+            lines << QLatin1String("changed: ") + it.key() + QLatin1String(" (") + actual.value(it.key())
+                    + QLatin1String(", expected ") + it.value() + QLatin1Char(')');
+    }
+    for (auto it = actual.cbegin(); it != actual.cend(); ++it) {
+        if (!expected.contains(it.key()))
+            lines << QLatin1String("unexpected: ") + it.key();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+}
