@@ -7,7 +7,8 @@
 # The file manager starts on the demo's media folder unless arguments are
 # given (they are its start folder and file-name filter). With no display the
 # phone screen is served over VNC on 127.0.0.1. BUILD_DIR (default build), DEMO_DIR
-# (default demo) and VNC_PORT (default 5900, or the next free one) may be set.
+# (default demo) and VNC_PORT (default 5900, or the next free one) may be set;
+# HANDSET_LANGUAGE (en, de, fr or es) switches both programs to that language.
 set -euo pipefail
 
 HANDSET_SCRIPT=run.sh
@@ -16,7 +17,7 @@ HANDSET_SCRIPT=run.sh
 cd "$HANDSET_REPO"
 
 usage() {
-    sed -n '2,10s/^# \{0,1\}//p' "$0"
+    sed -n '2,11s/^# \{0,1\}//p' "$0"
     exit "$1"
 }
 
@@ -137,6 +138,17 @@ pick_language() {
     done
 }
 
+# The language file of lang/ that HANDSET_LANGUAGE names (tools/make-demo-handset.sh
+# has refused any other value already).
+named_language() {
+    case ${HANDSET_LANGUAGE,,} in
+        en | en-us) echo English ;;
+        de | de-de) echo Deutsch ;;
+        fr | fr-fr) echo Francais ;;
+        es | es-es) echo Espanol ;;
+    esac
+}
+
 # The settings program keeps config.ini beside itself, so it runs from a
 # folder of the demo handset with its data and the daemon next to it.
 install_vorlaine() {
@@ -160,10 +172,18 @@ install_vorlaine() {
         fi
     done
 
-    language=$(pick_language "$app/lang")
+    if [ -n "${HANDSET_LANGUAGE:-}" ]; then
+        language=$(named_language)
+    else
+        language=$(pick_language "$app/lang")
+    fi
     [ -n "$language" ] || return 0
     if [ ! -e "$app/config.ini" ]; then
         printf '[CONFIG]\nLanguage=%s\n' "$language" >"$app/config.ini"
+    elif [ -n "${HANDSET_LANGUAGE:-}" ] && grep -q '^[[:space:]]*Language[[:space:]]*=' "$app/config.ini"; then
+        tmp=$app/.config.ini.new
+        sed "s/^[[:space:]]*Language[[:space:]]*=.*/Language=$language/" "$app/config.ini" >"$tmp"
+        mv -f -- "$tmp" "$app/config.ini"
     elif ! grep -q '^[[:space:]]*Language[[:space:]]*=' "$app/config.ini"; then
         # Settings from an earlier run stay; only the language is added.
         tmp=$app/.config.ini.new

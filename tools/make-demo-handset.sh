@@ -9,6 +9,10 @@
 # whatever was changed in the demo by hand (or by the programs) survives;
 # --fresh removes <root> first. <bin dir> is the build's bin folder, where the
 # helper programs of the demo are looked for (default: ./build/bin).
+#
+# HANDSET_LANGUAGE (en, de, fr or es, or a code such as fr-fr) sets the
+# phone's system language, which the file manager speaks; unset, a new demo
+# speaks English and an existing one keeps the language it has.
 set -euo pipefail
 
 usage() {
@@ -26,7 +30,17 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then usage; fi
 
 root=$1
 bin_dir=${2:-$(cd "$(dirname "$0")/.." && pwd)/build/bin}
-language=${DEMO_LANGUAGE:-en-us}
+case ${HANDSET_LANGUAGE:-} in
+    "") language= ;;
+    [Ee][Nn] | [Ee][Nn]-[Uu][Ss]) language=en-us ;;
+    [Dd][Ee] | [Dd][Ee]-[Dd][Ee]) language=de-de ;;
+    [Ff][Rr] | [Ff][Rr]-[Ff][Rr]) language=fr-fr ;;
+    [Ee][Ss] | [Ee][Ss]-[Ee][Ss]) language=es-es ;;
+    *)
+        echo "$0: HANDSET_LANGUAGE must be en, de, fr or es, not '$HANDSET_LANGUAGE'" >&2
+        exit 2
+        ;;
+esac
 
 mkdir -p -- "$root"
 root=$(cd "$root" && pwd)
@@ -65,10 +79,22 @@ make_platform_folders() {
     # read, the rest is there because a real file has more in it.
     put "$setup/ezx_system.cfg" <<EOF
 [SYS_SYSTEM]
-LanguageType = $language
+LanguageType = ${language:-en-us}
 DateFormat = DD-MM-YYYY
 TimeFormat = 24
 EOF
+    if [ -n "$language" ]; then set_language "$setup/ezx_system.cfg"; fi
+}
+
+# Gives an existing system configuration the language asked for.
+set_language() {
+    local cfg=$1 tmp=$1.new
+    if grep -q '^LanguageType = ' "$cfg"; then
+        sed "s/^LanguageType = .*/LanguageType = $language/" "$cfg" >"$tmp"
+    else
+        { printf 'LanguageType = %s\n' "$language"; cat "$cfg"; } >"$tmp"
+    fi
+    mv -f -- "$tmp" "$cfg"
 }
 
 make_music() {
