@@ -1,0 +1,48 @@
+# The Debian package of the two programs, made by `cpack` in the build folder:
+#
+#   cpack --config build/CPackConfig.cmake -B <folder for the package>
+#
+# It holds what `cmake --install` lays out, under /usr.
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME handset-programs)
+# The settings program calls itself ver1.0beta in its About box; "~" sorts a
+# Debian version before the 1.0 that is to follow.
+set(CPACK_PACKAGE_VERSION 1.0~beta)
+set(CPACK_PACKAGE_CONTACT "Handset programs team <handset@localhost>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "file manager and lock-screen settings for a soft-key handset")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Two programs for a small Linux phone driven by soft keys, shown in a\n"
+    "phone-sized window. filemanager shows one folder at a time and creates,\n"
+    "renames, deletes, copies and moves files and folders; its texts come from\n"
+    "language catalogues. Vorlaine is the settings program of the lock-screen\n"
+    "daemon Ravik: it starts and stops the daemon and chooses automatic locking,\n"
+    "automatic start, the skin and the wallpaper. Each user's settings are kept\n"
+    "under ~/.local/share/handset/vorlaine.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The menu entries are written with the prefix the install is run with. With
+# DESTDIR that prefix is /usr and not the folder the package is staged in;
+# CPack then installs to CPACK_INSTALL_PREFIX.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_STRIP_FILES ON)
+
+# The libraries come from dpkg-shlibdeps, which reads the executables; it does
+# not see the platform plugin Qt loads at run time, nor the session bus the
+# programs talk over, so those are named here. Without dpkg-dev the list
+# below stands in for what it finds on Debian 12.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins (>= 6.4), dbus")
+find_program(HANDSET_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(HANDSET_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+    string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+           "libc6 (>= 2.34), libstdc++6 (>= 11), libgcc-s1 (>= 3.0), "
+           "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6dbus6 (>= 6.4), ")
+endif()
+
+include(CPack)
