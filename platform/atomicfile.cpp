@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +47,42 @@ int createTemporary(const QByteArray &target, QByteArray &tempName)
             return fd;
     }
     return -1;
+}
+
+// A writer killed between creating its temporary and the rename leaves the
+// temporary behind, and every such kill would add one. The name carries the
+// writer's process id: a temporary of exactly our pattern whose process is
+// gone can never be renamed by anyone, so it is removed. One whose process
+// lives (or may live: another user's) is left alone.
+void removeStaleTemporaries(const QByteArray &target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray dir = slash > 0 ? target.left(slash) : QByteArray("/");
+    const QByteArray prefix = '.' + target.mid(slash + 1) + ".tmp-";
+    DIR *folder = ::opendir(dir.constData());
+    if (!folder)
+        return;
+    while (const dirent *entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        // "<pid>-<random>": decimal digits, a dash, digits and lowercase letters.
+        const qsizetype dash = name.indexOf('-', prefix.size());
+        if (dash <= prefix.size() || dash - prefix.size() > 9 || dash + 1 >= name.size())
+            continue;
+        bool exact = true;
+        for (qsizetype i = prefix.size(); i < name.size() && exact; ++i) {
+            const char c = name.at(i);
+            exact = (c >= '0' && c <= '9') || (i > dash && c >= 'a' && c <= 'z') || i == dash;
+        }
+        const pid_t pid = pid_t(name.mid(prefix.size(), dash - prefix.size()).toInt());
+        if (!exact || pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
 }
 
 void syncFolder(const QByteArray &target, bool &ok)
@@ -118,6 +156,9 @@ bool replaceFileAtomically(const QString &path, const QByteArray &data)
     const bool hadFile = ::stat(target.constData(), &old) == 0;
     if (hadFile && !S_ISREG(old.st_mode))
         return false;
+
+    // First, so that a medium filled by leftovers has room again.
+    removeStaleTemporaries(target);
 
     QByteArray tempName;
     const int fd = createTemporary(target, tempName);

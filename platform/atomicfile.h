@@ -22,6 +22,8 @@ QString resolvedFilePath(const QString &path);
 // and the folder fsynced. A symbolic link stays and its target is replaced.
 // An existing file keeps its permission bits (and owner, where allowed).
 // Returns false, with the old file untouched and no temporary left, on error.
+// Temporaries of this target left by writers whose process is gone (killed
+// before their rename) are removed first.
 bool replaceFileAtomically(const QString &path, const QByteArray &data);
 
 }
