@@ -101,7 +101,6 @@ void tst_catalogues::sourceKeysAreFound()
     const QSet<QByteArray> found = sourceKeys();
     for (const QByteArray &key : FmTest::allKeys())
         QVERIFY2(found.contains(key), key.constData());
-    QVERIFY(found.size() >= FmTest::allKeys().size());
 }
 
 void tst_catalogues::shippedCatalogue_data()
