@@ -23,12 +23,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The menu entries are written with the prefix the install is run with. With
-# DESTDIR that prefix is /usr and not the folder the package is staged in;
-# CPack then installs to CPACK_INSTALL_PREFIX.
+# The DEB generator stages the files through DESTDIR, so the menu entries,
+# written with the prefix of the install, name /usr and not the staging folder.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_INSTALL_PREFIX /usr)
-set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
 
 # The libraries come from dpkg-shlibdeps, which reads the executables; it does

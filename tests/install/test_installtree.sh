@@ -1,0 +1,335 @@
+#!/bin/bash
+# Installs the build tree into a temporary prefix and checks what lands where,
+# validates the menu entries and starts both programs from their Exec lines as
+# a user's menu would. Where dpkg-deb is at hand it also packs the tree with
+# cpack, reads the package's fields and file list, unpacks it and starts the
+# programs from the unpacked tree.
+#
+#   test_installtree.sh <build folder> <source folder> <cmake> <cpack>
+#
+# Everything it writes goes into one temporary folder, apart from the install
+# manifests that `cmake --install` and cpack always write into the build
+# folder: those are put back as they were at the end.
+set -u
+
+if [ $# -ne 4 ]; then
+    echo "usage: $0 <build folder> <source folder> <cmake> <cpack>" >&2
+    exit 2
+fi
+build=$1 source=$2 cmake=$3 cpack=$4
+
+# A private session bus, so that no daemon of another test holds the channel.
+if [ -z "${HANDSET_INSTALL_TEST_BUS:-}" ]; then
+    export HANDSET_INSTALL_TEST_BUS=1
+    exec dbus-run-session -- bash "$0" "$@"
+fi
+
+failed=0
+fail() {
+    echo "FAIL: $*" >&2
+    failed=1
+}
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/installtree.XXXXXX") || exit 1
+pid=
+manifests=$tmp/manifests
+mkdir -p "$manifests"
+for manifest in "$build"/install_manifest*.txt; do
+    [ -e "$manifest" ] && cp -p -- "$manifest" "$manifests/"
+done
+cleanup() {
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    fi
+    for manifest in "$build"/install_manifest*.txt; do
+        [ -e "$manifest" ] || continue
+        if [ -e "$manifests/${manifest##*/}" ]; then
+            cp -p -- "$manifests/${manifest##*/}" "$manifest"
+        else
+            rm -f -- "$manifest"
+        fi
+    done
+    rm -rf -- "$tmp"
+}
+trap cleanup EXIT
+
+# The programs' whole world lies in the temporary folder: home, XDG folders,
+# handset root (with the system language German, to see which catalogue the
+# file manager reads) and working folder.
+export HOME=$tmp/home XDG_DATA_HOME=$tmp/data XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache
+export XDG_RUNTIME_DIR=$tmp/runtime EZX_ROOT=$tmp/root
+export QT_QPA_PLATFORM=offscreen HANDSET_REPORT_FIRST_PAINT=1
+unset RAVIK_LOG
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$tmp/work" \
+    "$EZX_ROOT/ezxlocal/download/appwrite/setup" "$EZX_ROOT/ezxlocal/download/appwrite/am" \
+    "$EZX_ROOT/ezxlocal/download/mystuff" "$EZX_ROOT/tmp"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+printf '[SYS_SYSTEM]\nLanguageType = de-de\n' >"$EZX_ROOT/ezxlocal/download/appwrite/setup/ezx_system.cfg"
+userfolder=$XDG_DATA_HOME/handset/vorlaine
+
+case $(sed -n 's/^HANDSET_INSTALL_DAEMON:BOOL=//p' "$build/CMakeCache.txt") in
+    ON | on | TRUE | true | YES | yes | Y | 1) daemon=1 ;;
+    *) daemon=0 ;;
+esac
+
+# The files an install must hold, relative to its prefix: nothing else, so no
+# test program, benchmark or tool slips in.
+expected_files() {
+    local file
+    echo bin/filemanager
+    echo bin/vorlaine
+    echo lib/handset/filemanager/filemanager
+    for file in "$source"/filemanager/lang/*.lng; do
+        echo "lib/handset/filemanager/${file##*/}"
+    done
+    echo lib/handset/vorlaine/Vorlaine
+    (cd "$source/vorlaine" && find img lang skin -type f) | sed 's|^|lib/handset/vorlaine/|'
+    [ "$1" = 1 ] && echo lib/handset/vorlaine/Ravik
+    echo share/applications/handset-filemanager.desktop
+    echo share/applications/handset-vorlaine.desktop
+    echo share/icons/hicolor/scalable/apps/handset-filemanager.svg
+    echo share/icons/hicolor/scalable/apps/handset-vorlaine.svg
+}
+
+check_file_list() { # <what> <daemon 0|1> <file with the actual list>
+    if ! diff <(expected_files "$2" | LC_ALL=C sort) <(LC_ALL=C sort "$3") >"$tmp/list.diff"; then
+        fail "$1 does not hold the expected files (< missing, > unexpected):"
+        cat "$tmp/list.diff" >&2
+    fi
+}
+
+check_tree() { # <what> <prefix> <daemon 0|1>
+    local what=$1 prefix=$2 file
+    (cd "$prefix" && find . -type f -o -type l) | sed 's|^\./||' >"$tmp/actual.list"
+    check_file_list "$what" "$3" "$tmp/actual.list"
+    for file in bin/filemanager bin/vorlaine lib/handset/filemanager/filemanager lib/handset/vorlaine/Vorlaine; do
+        [ -f "$prefix/$file" ] && [ -x "$prefix/$file" ] || fail "$what: $file is not an executable file"
+    done
+    for file in "$source"/filemanager/lang/*.lng; do
+        cmp -s -- "$file" "$prefix/lib/handset/filemanager/${file##*/}" ||
+            fail "$what: the catalogue ${file##*/} is not beside the file manager as it stands in the sources"
+    done
+    for file in img lang skin; do
+        diff -r -- "$source/vorlaine/$file" "$prefix/lib/handset/vorlaine/$file" >/dev/null ||
+            fail "$what: $file/ beside Vorlaine differs from the sources"
+    done
+}
+
+# Splits the Exec value of a menu entry into arguments as a launcher does:
+# first the escapes of a string value, then the double quotes of the Exec
+# syntax; field codes are dropped and "%%" is one "%". Sets argv.
+exec_argv() {
+    local value raw="" c i quoted=0 arg="" have=0
+    value=$(sed -n 's/^Exec=//p' "$1" | head -n 1)
+    for ((i = 0; i < ${#value}; i++)); do
+        c=${value:i:1}
+        if [ "$c" = '\' ]; then
+            i=$((i + 1))
+            case ${value:i:1} in
+                s) c=' ' ;;
+                n) c=$'\n' ;;
+                t) c=$'\t' ;;
+                r) c=$'\r' ;;
+                '\') c='\' ;;
+                *) return 1 ;;
+            esac
+        fi
+        raw+=$c
+    done
+    argv=()
+    for ((i = 0; i < ${#raw}; i++)); do
+        c=${raw:i:1}
+        if [ "$c" = '%' ]; then
+            i=$((i + 1))
+            if [ "${raw:i:1}" = '%' ]; then arg+='%'; have=1; fi
+        elif [ $quoted = 1 ]; then
+            case $c in
+                '"') quoted=0 ;;
+                '\') i=$((i + 1)); arg+=${raw:i:1} ;;
+                *) arg+=$c ;;
+            esac
+        else
+            case $c in
+                ' ') if [ $have = 1 ]; then argv+=("$arg"); fi; arg= have=0 ;;
+                '"') quoted=1 have=1 ;;
+                *) arg+=$c have=1 ;;
+            esac
+        fi
+    done
+    [ $quoted = 0 ] || return 1
+    if [ $have = 1 ]; then argv+=("$arg"); fi
+    [ ${#argv[@]} -gt 0 ]
+}
+
+check_entries() { # <what> <prefix> <the prefix the entries name>
+    local what=$1 prefix=$2 named=$3 program entry icon tryexec
+    for program in filemanager vorlaine; do
+        entry=$prefix/share/applications/handset-$program.desktop
+        [ -f "$entry" ] || continue
+        if ! desktop-file-validate "$entry" >"$tmp/validate.out" 2>&1 ||
+            grep -qiE 'error|warning' "$tmp/validate.out"; then
+            fail "$what: desktop-file-validate rejects handset-$program.desktop:"
+            cat "$tmp/validate.out" >&2
+        fi
+        icon=$(sed -n 's/^Icon=//p' "$entry")
+        [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
+            fail "$what: handset-$program.desktop names the icon '$icon', which is not installed"
+        tryexec=$(sed -n 's/^TryExec=//p' "$entry")
+        [ "$tryexec" = "$named/bin/$program" ] ||
+            fail "$what: handset-$program.desktop tries '$tryexec', not $named/bin/$program"
+        if ! exec_argv "$entry"; then
+            fail "$what: the Exec line of handset-$program.desktop cannot be read"
+        elif [ "${argv[0]}" != "$named/bin/$program" ] || [ ${#argv[@]} -ne 1 ]; then
+            fail "$what: handset-$program.desktop runs '${argv[*]}', not $named/bin/$program"
+        fi
+    done
+}
+
+# Starts a program from the Exec line of its menu entry, its path taken under
+# <root> (empty where the entry names a real path), waits until it says it has
+# painted its window and leaves it running as $pid. Fails where it ends or
+# stays silent.
+start_from_entry() { # <what> <entry> <root> <name>
+    local what=$1 entry=$2 root=$3 name=$4 i
+    pid=
+    exec_argv "$entry" || { fail "$what: no Exec line in $entry"; return 1; }
+    argv[0]=$root${argv[0]}
+    err=$tmp/$name.err
+    (cd "$tmp/work" && exec "${argv[@]}") </dev/null >"$tmp/$name.out" 2>"$err" &
+    pid=$!
+    for ((i = 0; i < 600; i++)); do
+        grep -qx 'handset: first paint' "$err" && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if ! grep -qx 'handset: first paint' "$err" || ! kill -0 "$pid" 2>/dev/null; then
+        fail "$what: $name started from its menu entry did not come up; it said:"
+        cat "$err" >&2
+        stop_program
+        return 1
+    fi
+}
+
+stop_program() {
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    pid=
+}
+
+# argument 0 and the environment of the running program
+program_arg0() { tr '\0' '\n' <"/proc/$pid/cmdline" | head -n 1; }
+program_env() { tr '\0' '\n' <"/proc/$pid/environ" | sed -n "s/^$1=//p"; }
+
+check_filemanager() { # <what> <prefix> <root>
+    local what=$1 folder
+    start_from_entry "$what" "$2/share/applications/handset-filemanager.desktop" "$3" filemanager || return
+    folder=$(cd "$2/lib/handset/filemanager" && pwd -P)
+    [ "$(program_arg0)" = "$folder/filemanager" ] ||
+        fail "$what: the file manager runs as '$(program_arg0)', not by its full path $folder/filemanager"
+    grep -qxF "liblc --debug--: read lngfile '$folder/filemanager_de-de.lng'" "$err" || {
+        fail "$what: the file manager did not read its German catalogue beside itself; it said:"
+        cat "$err" >&2
+    }
+    stop_program
+}
+
+# The settings program runs from the user's folder of links to the installed
+# files, so that its config.ini and the daemon's log land there.
+check_vorlaine() { # <what> <prefix> <root> <daemon installed 0|1>
+    local what=$1 folder name
+    start_from_entry "$what" "$2/share/applications/handset-vorlaine.desktop" "$3" vorlaine || return
+    folder=$(cd "$2/lib/handset/vorlaine" && pwd -P)
+    [ "$(program_arg0)" = "$userfolder/Vorlaine" ] ||
+        fail "$what: Vorlaine runs as '$(program_arg0)', not from the user's folder $userfolder"
+    [ "$(program_env RAVIK_LOG)" = "$userfolder/ravik.log" ] ||
+        fail "$what: Vorlaine runs with RAVIK_LOG='$(program_env RAVIK_LOG)', not the user's folder"
+    stop_program
+    for name in Vorlaine img skin; do
+        [ "$(readlink -- "$userfolder/$name")" = "$folder/$name" ] ||
+            fail "$what: $userfolder/$name is not a link to $folder/$name"
+    done
+    if [ "$4" = 1 ]; then
+        [ "$(readlink -- "$userfolder/Ravik")" = "$folder/Ravik" ] ||
+            fail "$what: the installed daemon has no link in the user's folder"
+    elif [ -e "$userfolder/Ravik" ] || [ -L "$userfolder/Ravik" ]; then
+        fail "$what: the user's folder links a daemon that is not installed"
+    fi
+}
+
+# -- the install tree ---------------------------------------------------------
+# A blank in the prefix: the menu entries must quote it.
+prefix="$tmp/inst root/usr"
+"$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || {
+    fail "cmake --install failed:"
+    cat "$tmp/install.log" >&2
+}
+check_tree "the install tree" "$prefix" "$daemon"
+check_entries "the install tree" "$prefix" "$prefix"
+check_filemanager "the install tree" "$prefix" ""
+check_vorlaine "the install tree" "$prefix" "" "$daemon"
+
+# The daemon as a component of its own, and a user's folder that links it.
+"$cmake" --install "$build" --prefix "$prefix" --component daemon >"$tmp/install.log" 2>&1 || {
+    fail "cmake --install --component daemon failed:"
+    cat "$tmp/install.log" >&2
+}
+[ -x "$prefix/lib/handset/vorlaine/Ravik" ] || fail "the component daemon puts no Ravik beside Vorlaine"
+check_vorlaine "the install tree with the daemon" "$prefix" "" 1
+
+# -- the Debian package -----------------------------------------------------
+if ! command -v dpkg-deb >/dev/null 2>&1; then
+    echo "dpkg-deb is not installed: the package is not checked"
+    exit $failed
+fi
+
+mkdir -p "$tmp/package"
+(cd "$tmp/package" && "$cpack" --config "$build/CPackConfig.cmake" -B "$tmp/package") \
+    >"$tmp/cpack.log" 2>&1 || {
+    fail "cpack failed:"
+    cat "$tmp/cpack.log" >&2
+    exit 1
+}
+debs=("$tmp"/package/*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    fail "cpack made ${#debs[@]} packages, not one: ${debs[*]}"
+    exit 1
+fi
+deb=${debs[0]}
+
+[ "$(dpkg-deb -f "$deb" Package)" = handset-programs ] || fail "the package is named '$(dpkg-deb -f "$deb" Package)'"
+for field in Version Maintainer Section Description Architecture; do
+    [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field field"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+# The names in Depends, one per line, alternatives and versions dropped.
+names=$(printf '%s\n' "$depends" | tr ',|' '\n\n' | sed 's/([^)]*)//; s/^ *//; s/ *$//; s/:.*//')
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 qt6-qpa-plugins dbus libc6 libstdc++6; do
+    printf '%s\n' "$names" | grep -qx "$needed" || fail "the package does not depend on $needed: Depends: $depends"
+done
+
+# Regular files and links under /usr; the folders come with them.
+dpkg-deb -c "$deb" | awk '$1 ~ /^[-l]/ { print $6 }' >"$tmp/package.raw"
+grep -v '^\./usr/' "$tmp/package.raw" | sed 's/^/  /' >"$tmp/outside"
+[ -s "$tmp/outside" ] && { fail "the package holds files outside /usr:"; cat "$tmp/outside" >&2; }
+sed -n 's|^\./usr/||p' "$tmp/package.raw" >"$tmp/package.list"
+check_file_list "the package" "$daemon" "$tmp/package.list"
+
+unpacked=$tmp/unpacked
+dpkg -x "$deb" "$unpacked" || fail "dpkg -x could not unpack the package"
+check_tree "the unpacked package" "$unpacked/usr" "$daemon"
+check_entries "the unpacked package" "$unpacked/usr" /usr
+check_filemanager "the unpacked package" "$unpacked/usr" "$unpacked"
+
+# The user's folder still links the first install; starting the package's
+# program points the links at it and drops the daemon the package lacks. A
+# folder the user put in place of a link is theirs and stays.
+rm -f -- "$userfolder/lang"
+mkdir -p "$userfolder/lang"
+printf '[LANGUAGE]\nMAIN_EXIT = Quit\n' >"$userfolder/lang/English.ini"
+check_vorlaine "the unpacked package" "$unpacked/usr" "$unpacked" "$daemon"
+[ ! -L "$userfolder/lang" ] && [ -f "$userfolder/lang/English.ini" ] ||
+    fail "starting Vorlaine replaced the lang folder the user put in the user's folder"
+
+exit $failed
