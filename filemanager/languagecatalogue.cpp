@@ -64,8 +64,15 @@ QByteArray LanguageCatalogue::languageCode()
         QByteArray line = config.readLine();
         if (line.endsWith('\n'))
             line.chop(1);
-        if (line.startsWith(languagePrefix))
-            return line.mid(languagePrefix.size());
+        if (line.startsWith(languagePrefix)) {
+            // The code goes into a file name, which ends at a NUL byte: past
+            // one, the name would lose its ".lng" and name another file.
+            QByteArray code = line.mid(languagePrefix.size());
+            const qsizetype nul = code.indexOf('\0');
+            if (nul >= 0)
+                code.truncate(nul);
+            return code;
+        }
     }
     return defaultLanguage;
 }

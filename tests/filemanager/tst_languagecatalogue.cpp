@@ -60,6 +60,9 @@ void TestLanguageCatalogue::lookup_data()
     QTest::newRow("longer-key-does-not-answer")
         << de << QByteArray("fm_de-de.lng") << QByteArray("FT_COPY_HERE = Hier\n") << QByteArray("FT_COPY")
         << "FT_COPY" << QByteArrayList{read, keyError("FT_COPY")};
+    QTest::newRow("language-code-ends-at-nul")
+        << QByteArray("LanguageType = de-de\0junk\n", 26) << QByteArray("fm_de-de.lng")
+        << QByteArray("FT_QUIT = Beenden\n") << QByteArray("FT_QUIT") << "Beenden" << QByteArrayList{read};
     QTest::newRow("no-blanks-around-equals")
         << de << QByteArray("fm_de-de.lng") << QByteArray("FT_QUIT=Beenden\n") << QByteArray("FT_QUIT")
         << "FT_QUIT" << QByteArrayList{read, keyError("FT_QUIT")};

@@ -289,24 +289,35 @@ void TstZConfig::garbledFileNeverBreaks_data()
     QTest::newRow("lone-cr-and-nul") << QByteArray("[A]\rk=v\r\0\0=\0\n", 14);
     QTest::newRow("one-long-line") << QByteArray(2 * 1024 * 1024, '[');
     QTest::newRow("only-newlines") << QByteArray(1000, '\n');
+    QTest::newRow("cr-ends-the-file") << QByteArray("[A]\nk = v\r");
+    QTest::newRow("cr-ends-the-file-after-crlf") << QByteArray("[A]\nk = v\r\n[B]\nx = 1\r");
 }
 
-// Whatever is in the file, reads return, a write succeeds, reads back, and
-// the bytes that were there are kept in front of the new group.
+// Whatever is in the file, reads return, a write succeeds, reads back, every
+// key that was there reads as before, and the bytes that were there are kept
+// in front of the new group.
 void TstZConfig::garbledFileNeverBreaks()
 {
     QFETCH(QByteArray, content);
     QVERIFY(writeFile(m_file, content));
     ZConfig config(m_file);
-    config.groupList();
-    for (const QString &group : config.groupList()) {
+    const QStringList groups = config.groupList();
+    QStringList before;
+    for (const QString &group : groups) {
         for (const QString &key : config.keyList(group))
-            config.readEntry(group, key);
+            before << group << key << config.readEntry(group, key);
     }
     QCOMPARE(config.readEntry(QStringLiteral("Fresh"), QStringLiteral("k"), QStringLiteral("def")), QStringLiteral("def"));
 
     QVERIFY(config.writeEntry(QStringLiteral("Fresh"), QStringLiteral("k"), QStringLiteral("v")));
     QCOMPARE(config.readEntry(QStringLiteral("Fresh"), QStringLiteral("k")), QStringLiteral("v"));
+    QCOMPARE(config.groupList(), groups + QStringList{QStringLiteral("Fresh")});
+    QStringList after;
+    for (const QString &group : groups) {
+        for (const QString &key : config.keyList(group))
+            after << group << key << config.readEntry(group, key);
+    }
+    QCOMPARE(after, before);
     QVERIFY(readFile(m_file).startsWith(content));
     QVERIFY(readFile(m_file).endsWith("[Fresh]\nk = v\n"));
 }
