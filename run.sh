@@ -2,13 +2,15 @@
 # Installs what is missing, builds, lays out the demo handset under ./demo and
 # starts one of the programs on it in a phone-sized window.
 #
-#   ./run.sh [filemanager|vorlaine] [arguments for the program]
+#   ./run.sh [filemanager|vorlaine] [--linuxfb] [arguments for the program]
 #
 # The file manager starts on the demo's media folder unless arguments are
 # given (they are its start folder and file-name filter). With no display the
 # phone screen is served over VNC on 127.0.0.1. BUILD_DIR (default build), DEMO_DIR
 # (default demo) and VNC_PORT (default 5900, or the next free one) may be set;
 # HANDSET_LANGUAGE (en, de, fr or es) switches both programs to that language.
+# --linuxfb shows the phone on the Linux framebuffer HANDSET_FB (default
+# /dev/fb0) instead, with the keys of the evdev keyboards in /dev/input.
 set -euo pipefail
 
 HANDSET_SCRIPT=run.sh
@@ -17,20 +19,34 @@ HANDSET_SCRIPT=run.sh
 cd "$HANDSET_REPO"
 
 usage() {
-    sed -n '2,11s/^# \{0,1\}//p' "$0"
+    sed -n '2,13s/^# \{0,1\}//p' "$0"
     exit "$1"
 }
 
 program=filemanager
-if [ $# -gt 0 ]; then
-    program=$1
-    shift
-fi
-case $program in
-    filemanager | vorlaine) ;;
+screen=window
+[ "${1:-}" = --linuxfb ] && { screen=linuxfb; shift; }
+case ${1:-} in
+    filemanager | vorlaine) program=$1; shift ;;
     -h | --help) usage 0 ;;
-    *) handset_say "unknown program '$program'"; usage 2 ;;
+    "") ;;
+    -*) handset_say "unknown option '$1'"; usage 2 ;;
+    *) handset_say "unknown program '$1'"; usage 2 ;;
 esac
+[ "${1:-}" = --linuxfb ] && { screen=linuxfb; shift; }
+
+# The framebuffer is checked before anything is built, so that a machine
+# without one hears it at once.
+check_framebuffer() {
+    fb=${HANDSET_FB:-/dev/fb0}
+    if [ ! -e "$fb" ]; then
+        handset_die "there is no framebuffer $fb on this machine (ls /dev/fb* lists those there are; HANDSET_FB names another)"
+    fi
+    # Framebuffer devices have the major number 29 (1d in hex).
+    [ -c "$fb" ] && [ "$(stat -L -c %t -- "$fb")" = 1d ] || handset_die "$fb is not a framebuffer device"
+    [ -r "$fb" ] && [ -w "$fb" ] ||
+        handset_die "no access to $fb: run as a member of its group ($(stat -c %G -- "$fb")) or as root"
+}
 
 DEMO_DIR=${DEMO_DIR:-demo}
 case $DEMO_DIR in
@@ -39,6 +55,7 @@ case $DEMO_DIR in
 esac
 bin=$BUILD_DIR/bin
 
+[ "$screen" = linuxfb ] && check_framebuffer
 handset_ensure_packages "${HANDSET_BUILD_PACKAGES[@]}" "${HANDSET_DEMO_PACKAGES[@]}"
 handset_build
 tools/make-demo-handset.sh "$DEMO_DIR" "$bin"
@@ -55,7 +72,27 @@ end_screen() {
     done
 }
 
+# Qt draws on the framebuffer itself. Keys come through its evdev keyboard
+# handler, which reads every keyboard in /dev/input (that needs read access,
+# usually the group input); QT_QPA_EVDEV_KEYBOARD_PARAMETERS may name one.
+use_framebuffer() {
+    unset DISPLAY WAYLAND_DISPLAY
+    export QT_QPA_PLATFORM=linuxfb:fb=$fb
+    export QT_QPA_FB_NO_LIBINPUT=${QT_QPA_FB_NO_LIBINPUT:-1}
+    local device readable=no
+    for device in /dev/input/event*; do
+        [ -r "$device" ] && readable=yes && break
+    done
+    [ "$readable" = yes ] ||
+        handset_say "warning: no readable device in /dev/input: the program will get no keys (join the group input)"
+    handset_say "showing the phone on the framebuffer $fb; stop it with Ctrl+C"
+}
+
 choose_screen() {
+    if [ "$screen" = linuxfb ]; then
+        use_framebuffer
+        return
+    fi
     if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
         unset QT_QPA_PLATFORM
         return
