@@ -246,7 +246,8 @@ shot() {
 
 new_demo() {
     rm -rf -- "$demo"
-    XDG_RUNTIME_DIR=$work/runtime tools/make-demo-handset.sh "$demo" "$bin" >/dev/null
+    # The pictures show the English texts, whatever language the caller uses.
+    HANDSET_LANGUAGE=en XDG_RUNTIME_DIR=$work/runtime tools/make-demo-handset.sh "$demo" "$bin" >/dev/null
 }
 
 # The media folder's rows are "..", ".config", "Documents", "Music",
