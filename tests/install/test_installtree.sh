@@ -204,7 +204,9 @@ start_from_entry() { # <what> <entry> <root> <name>
         sleep 0.1
     done
     if ! grep -qx 'handset: first paint' "$err" || ! kill -0 "$pid" 2>/dev/null; then
-        fail "$what: $name started from its menu entry did not come up; it said:"
+        local status=running
+        kill -0 "$pid" 2>/dev/null || { wait "$pid"; status="ended with status $?"; pid=; }
+        fail "$what: $name started from its menu entry did not come up ($status); it said:"
         cat "$err" >&2
         stop_program
         return 1
