@@ -43,9 +43,12 @@ check_framebuffer() {
         handset_die "there is no framebuffer $fb on this machine (ls /dev/fb* lists those there are; HANDSET_FB names another)"
     fi
     # Framebuffer devices have the major number 29 (1d in hex).
-    [ -c "$fb" ] && [ "$(stat -L -c %t -- "$fb")" = 1d ] || handset_die "$fb is not a framebuffer device"
-    [ -r "$fb" ] && [ -w "$fb" ] ||
+    if [ ! -c "$fb" ] || [ "$(stat -L -c %t -- "$fb")" != 1d ]; then
+        handset_die "$fb is not a framebuffer device"
+    fi
+    if [ ! -r "$fb" ] || [ ! -w "$fb" ]; then
         handset_die "no access to $fb: run as a member of its group ($(stat -c %G -- "$fb")) or as root"
+    fi
 }
 
 DEMO_DIR=${DEMO_DIR:-demo}

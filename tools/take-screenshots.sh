@@ -77,8 +77,8 @@ trap 'exit 143' TERM
 
 # Waits up to three seconds for a process to end, then kills it.
 wait_gone() {
-    local pid=$1 i
-    for i in $(seq 30); do
+    local pid=$1
+    for _ in $(seq 30); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
@@ -93,7 +93,7 @@ wait_gone() {
 # the abstract socket only, nothing is left in /tmp even if it is killed;
 # a server that refuses that gets the ordinary socket, removed by stop_x.
 start_x() {
-    local fifo number= attempt
+    local fifo number='' attempt
     fifo=$work/displayfd
     for attempt in abstract socket; do
         rm -f -- "$fifo"
@@ -217,13 +217,13 @@ capture() {
 # before means the keys did not reach the screen that was meant: that fails.
 last_frame=
 shot() {
-    local name=$1 changed=no frame=$work/frame.rgb next=$work/next.rgb i
+    local name=$1 changed=no frame=$work/frame.rgb next=$work/next.rgb
     [ "${2:-}" = --changed ] && changed=yes
     if [ "$changed" = no ]; then
         sleep 0.4
     fi
     capture "$frame"
-    for i in $(seq 40); do
+    for _ in $(seq 40); do
         if [ "$changed" = yes ] && [ -n "$last_frame" ] && cmp -s "$frame" "$last_frame"; then
             sleep 0.05
             capture "$frame"
@@ -311,8 +311,7 @@ shoot_filemanager() {
 
 # Waits a little for the program to end by itself, then ends it.
 wait_gone_quietly() {
-    local i
-    for i in $(seq 50); do
+    for _ in $(seq 50); do
         kill -0 "$program_pid" 2>/dev/null || break
         sleep 0.1
     done
@@ -371,8 +370,7 @@ shoot_vorlaine() {
 }
 
 wait_for_daemon() {
-    local i
-    for i in $(seq 50); do
+    for _ in $(seq 50); do
         if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
             org.freedesktop.DBus.NameHasOwner string:org.handset.qcop.EZX.Vorlaine 2>/dev/null |
             grep -q 'boolean true'; then
