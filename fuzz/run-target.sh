@@ -19,6 +19,9 @@ name=$(basename "$fuzzer")
 case $name in
     fuzz_languagecatalogue) set -- -close_fd_mask=2 "$@" ;;
 esac
+# Pieces of the format the target reads, where there is a list of them.
+dict=$(dirname "$0")/$name.dict
+[ -f "$dict" ] && set -- -dict="$dict" "$@"
 
 [ "${KEEP_CORPUS:-0}" = 1 ] || rm -rf "$work/corpus"
 rm -rf "$work/artifacts"

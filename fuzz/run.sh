@@ -1,8 +1,8 @@
 #!/bin/sh
 # The long fuzz run:  fuzz/run.sh [seconds] [target...]
 #
-# Configures and builds a clang tree with the fuzz targets (build-fuzz beside
-# this folder, or $HANDSET_FUZZ_BUILD), then runs the targets side by side for
+# Configures and builds a clang tree with the fuzz targets (build-fuzz in the
+# repository, or $HANDSET_FUZZ_BUILD), then runs the targets side by side for
 # the given time each (default 600 s; default targets all three) and prints
 # the runs and crashes of each. The corpus grown in build-fuzz/fuzz/long/<target>
 # is kept for the next run; crashing inputs are in .../artifacts. Exits
@@ -27,6 +27,12 @@ CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S "$source_dir" -B "$build" -G Ninja 
 }
 # shellcheck disable=SC2086
 cmake --build "$build" --target $targets || exit 1
+
+# AddressSanitizer keeps every distinct allocation stack for good; stacks
+# unwound through Qt (built without frame pointers) hardly ever repeat, so an
+# hour of fuzz_zconfig would grow past libFuzzer's memory limit. A crash found
+# here is replayed with the input to see the allocation stacks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0}
 
 echo "fuzzing $targets for $seconds s each, side by side"
 pids=
