@@ -60,6 +60,10 @@ if [ "$sanitize" = 1 ]; then
     sanitized=0
     run_suite "$SANITIZE_BUILD_DIR" "$@" || sanitized=$?
     phase "the sanitized test run"
+    # CTest hides what passing tests print; the fuzz runs' figures belong in the log.
+    for summary in "$SANITIZE_BUILD_DIR"/fuzz/runs/*/summary; do
+        [ -f "$summary" ] && cat -- "$summary"
+    done
     [ "$status" -ne 0 ] || status=$sanitized
     [ "$sanitized" -eq 0 ] || handset_say "the sanitized test run failed (see above)"
 fi

@@ -226,7 +226,13 @@ void TestVorlaineProcess::showsTheState()
                  return findIcon(screen, skinIcon).x() >= 0 || vorlaine.state() != QProcess::Running;
              }, 15000),
              "the settings window never showed");
-    QCOMPARE(vorlaine.state(), QProcess::Running);
+    if (vorlaine.state() != QProcess::Running) {
+        const QByteArray why = "Vorlaine ended before its window showed: "
+                               + QByteArray(vorlaine.exitStatus() == QProcess::CrashExit ? "crashed" : "exit code ")
+                               + QByteArray::number(vorlaine.exitCode()) + ", it said:\n"
+                               + vorlaine.readAllStandardError();
+        QFAIL(why.constData());
+    }
     // One more look, in case the first one caught the list half painted.
     QTest::qWait(200);
     screen = screenshot();
