@@ -13,14 +13,9 @@
 
 namespace {
 
+using TestSupport::folderEntries;
 using TestSupport::readFile;
 using TestSupport::writeFile;
-
-// Every name in the folder, hidden ones too: a temporary left behind shows.
-QStringList folderEntries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // The file the round trips start from: groups around the target, a comment.
 const QByteArray neighbourhood = "; kept as it is\n[Before]\nb = 1\n\n[Target]\nfirst = one\n\n[After]\na = 2\n";

@@ -1,5 +1,6 @@
 #include "am_appregistry.h"
 #include "testsupport.h"
+#include "tmpfsmount.h"
 #include "zconfig.h"
 
 #include <QCoreApplication>
@@ -20,8 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/mount.h>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -34,7 +34,10 @@
 
 namespace {
 
+using TestSupport::fillUp;
+using TestSupport::folderEntries;
 using TestSupport::readFile;
+using TestSupport::TmpfsMount;
 using TestSupport::writeFile;
 
 const QUuid daemonId(QStringLiteral("{6b3f1c2a-8d4e-4f5a-9b7c-0e1d2f3a4b5c}"));
@@ -70,36 +73,6 @@ QStringList temporaries(const QString &dir)
             found << name;
     }
     return found;
-}
-
-QStringList folderEntries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-struct MountGuard {
-    QByteArray path;
-    ~MountGuard()
-    {
-        if (!path.isEmpty())
-            ::umount2(path.constData(), MNT_DETACH);
-    }
-};
-
-// Fills a file system to its last byte.
-bool fillUp(const QString &file)
-{
-    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const QByteArray block(4096, 'f');
-    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
-    }
-    while (::write(fd, block.constData(), 1) > 0) {
-    }
-    const bool full = errno == ENOSPC;
-    ::close(fd);
-    return full;
 }
 
 // One write in a child process, optionally under a file-size limit with
@@ -253,13 +226,12 @@ void TstZConfigFaults::fullMediumKeepsOldFile()
 
     QString folder = m_dir->filePath(QStringLiteral("medium"));
     QVERIFY(QDir().mkpath(folder));
-    MountGuard guard;
+    std::optional<TmpfsMount> medium;
     if (tmpfs) {
-        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700")
-            != 0)
+        medium.emplace(folder, "size=64k,mode=0700");
+        if (!medium->isMounted())
             QSKIP(qPrintable(QStringLiteral("cannot mount a small tmpfs here (%1); the size-limit rows still run")
-                                 .arg(qt_error_string(errno))));
-        guard.path = QFile::encodeName(folder);
+                                 .arg(medium->error())));
     }
     const bool registry = group == QLatin1String("@registry");
     const QString root = folder + QStringLiteral("/root");

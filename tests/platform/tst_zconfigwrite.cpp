@@ -1,5 +1,6 @@
 #include "zconfig.h"
 #include "testsupport.h"
+#include "tmpfsmount.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,24 +23,10 @@
 
 namespace {
 
+using TestSupport::folderEntries;
 using TestSupport::readFile;
 using TestSupport::writeFile;
 
-// Every name in the folder, hidden ones too: a temporary left behind shows.
-QStringList folderEntries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// Unmounts what the full-disk test mounted, however the test ends.
-struct MountGuard {
-    QByteArray path;
-    ~MountGuard()
-    {
-        if (!path.isEmpty())
-            ::umount2(path.constData(), MNT_DETACH);
-    }
-};
 
 }
 
@@ -156,10 +142,9 @@ void TstZConfigWrite::fullDiskLeavesOldFile()
 {
     const QString mountPoint = m_dir->filePath(QStringLiteral("small"));
     QVERIFY(QDir().mkpath(mountPoint));
-    MountGuard guard;
-    if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0)
-        QSKIP(qPrintable(QStringLiteral("cannot mount a small file system here: %1").arg(qt_error_string(errno))));
-    guard.path = QFile::encodeName(mountPoint);
+    const TestSupport::TmpfsMount medium(mountPoint, "size=64k,mode=0700");
+    if (!medium.isMounted())
+        QSKIP(qPrintable(QStringLiteral("cannot mount a small file system here: %1").arg(medium.error())));
 
     const QString file = mountPoint + QStringLiteral("/config.ini");
     ZConfig config(file);
@@ -167,17 +152,8 @@ void TstZConfigWrite::fullDiskLeavesOldFile()
     QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("old")));
     const QByteArray old = readFile(file);
 
-    // Fill every block that is left.
-    const QByteArray filler = QFile::encodeName(mountPoint + QStringLiteral("/filler"));
-    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    QVERIFY(fd >= 0);
-    const QByteArray block(4096, 'f');
-    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
-    }
-    while (::write(fd, block.constData(), 1) > 0) {
-    }
-    QCOMPARE(errno, ENOSPC);
-    ::close(fd);
+    const QString filler = mountPoint + QStringLiteral("/filler");
+    QVERIFY(TestSupport::fillUp(filler));
 
     QVERIFY(!config.writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("new")));
     QCOMPARE(readFile(file), old);
@@ -185,7 +161,7 @@ void TstZConfigWrite::fullDiskLeavesOldFile()
     QCOMPARE(folderEntries(mountPoint), QStringList({"config.ini", "filler"}));
 
     // With room again the same write goes through: it was the disk.
-    QCOMPARE(::unlink(filler.constData()), 0);
+    QVERIFY(QFile::remove(filler));
     QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("new")));
     QCOMPARE(config.readEntry(QStringLiteral("G"), QStringLiteral("k")), QStringLiteral("new"));
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <Qt>
@@ -96,6 +97,10 @@ public slots:
 QByteArray readFile(const QString &path);
 // Replaces a file with the bytes, making its folder first; false when that fails.
 bool writeFile(const QString &path, const QByteArray &data);
+
+// Every name in the folder, hidden ones too, sorted: a temporary file left
+// behind shows.
+QStringList folderEntries(const QString &dir);
 
 // Waits (processing events) until the condition holds, at most timeoutMs.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);

@@ -9,6 +9,7 @@
 
 #include "settingsfixture.h"
 
+#include "am_appregistry.h"
 #include "qcopchannel.h"
 #include "rsettinginterface.h"
 #include "testsupport.h"
@@ -225,6 +226,16 @@ inline void stopStrayDaemon()
     if (pid > 0 && pid != uint(::getpid()))
         ::kill(pid_t(pid), SIGKILL);
     TestSupport::waitFor([] { return !QCopChannel::isRegistered(daemonChannel()); }, 3000);
+}
+
+// Whether the application manager's registry starts the program at power-on.
+inline bool registryAutoStart(const QUuid &uuid)
+{
+    AM_AppRegistry registry;
+    registry.init();
+    bool on = false;
+    registry.isAutoStartEnabled(uuid, on);
+    return on;
 }
 
 inline ZSettingItem *row(RSettingInterface &window, int index)

@@ -21,15 +21,6 @@ using namespace TestSupport;
 
 namespace {
 
-bool registryAutoStart(const QUuid &uuid)
-{
-    AM_AppRegistry registry;
-    registry.init();
-    bool on = false;
-    registry.isAutoStartEnabled(uuid, on);
-    return on;
-}
-
 bool writeImage(const QString &path, int width, int height)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -9,6 +9,7 @@
 // mounting one is permitted.
 
 #include "actionsfixture.h"
+#include "tmpfsmount.h"
 
 #include "am_appregistry.h"
 #include "zconfig.h"
@@ -19,7 +20,7 @@
 #include <cerrno>
 #include <csignal>
 #include <memory>
-#include <sys/mount.h>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace ActionsFixture;
@@ -55,24 +56,6 @@ private:
     sighandler_t m_oldHandler = SIG_DFL;
     bool m_active = false;
 };
-
-struct MountGuard {
-    QByteArray path;
-    ~MountGuard()
-    {
-        if (!path.isEmpty())
-            ::umount2(path.constData(), MNT_DETACH);
-    }
-};
-
-bool registryAutoStart(const QUuid &uuid)
-{
-    AM_AppRegistry registry;
-    registry.init();
-    bool on = false;
-    registry.isAutoStartEnabled(uuid, on);
-    return on;
-}
 
 bool writeImage(const QString &path)
 {
@@ -152,14 +135,14 @@ void TestSaveFaults::unsavedSettingKeepsFile()
     QFETCH(QStringList, messages);
     QFETCH(QString, skinAfter);
 
-    MountGuard mount;
     const QString medium = m_root->path() + QStringLiteral("/medium");
     QVERIFY(QDir().mkpath(medium));
+    std::optional<TmpfsMount> mount;
     if (tmpfs) {
-        if (::mount("tmpfs", QFile::encodeName(medium).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0)
+        mount.emplace(medium, "size=256k");
+        if (!mount->isMounted())
             QSKIP(qPrintable(QStringLiteral("cannot mount a small tmpfs here (%1); the size-limit rows still run")
-                                 .arg(qt_error_string(errno))));
-        mount.path = QFile::encodeName(medium);
+                                 .arg(mount->error())));
     }
     m_folder = std::make_unique<ProgramFolder>(medium + QStringLiteral("/vorlaine"));
     QVERIFY(m_folder->isValid());
@@ -174,15 +157,8 @@ void TestSaveFaults::unsavedSettingKeepsFile()
     const QByteArray registry = readFile(installedDb);
 
     const QString filler = medium + QStringLiteral("/filler");
-    if (tmpfs) {
-        QFile fill(filler);
-        QVERIFY(fill.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (fill.write(block) == block.size() && fill.flush()) {
-        }
-        while (fill.putChar('x') && fill.flush()) {
-        }
-    }
+    if (tmpfs)
+        QVERIFY(fillUp(filler));
 
     Recorder recorder(m_folder->configPath());
     auto window = std::make_unique<RSettingInterface>();
