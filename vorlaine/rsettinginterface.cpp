@@ -134,6 +134,8 @@ void RSettingInterface::loadTexts()
     textWallMsg1 = read("WALL_MSG1", "not a image file");
     textWallMsg2 = read("WALL_MSG2", "image size must be 320x240");
     textSaveError = read("MAIN_SAVE_ERROR", "cannot save the setting");
+    textDaemonMissing = read("MAIN_DAEMON_MISSING", "The lock daemon is not installed. Looked for:");
+    textDaemonFailed = read("MAIN_DAEMON_FAILED", "The lock daemon did not start:");
 
     delete lang;
 }

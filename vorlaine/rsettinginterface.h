@@ -24,6 +24,9 @@ public:
     bool isAutoRunOn() const { return autoRunOn; }
     QUuid uuid() const { return daemonUuid; }
     ZListBox *settingsList() const { return m_listBox; }
+    // For the test suites: how long a started daemon has to claim its
+    // channel, and a stopped one to let it go (3 s unless set).
+    void setDaemonTimeout(int ms);
 
     void refreshState();
     void loadTexts();
@@ -67,6 +70,10 @@ private:
     QString textWallMsg2;
     // Shown when a setting could not be written.
     QString textSaveError;
+    // Shown, with the program's path, when the daemon is not where it is
+    // looked for, or is there but did not come up.
+    QString textDaemonMissing;
+    QString textDaemonFailed;
 
     ZListBox *m_listBox = nullptr;
 
@@ -81,7 +88,13 @@ private:
     void startWatchingDaemon();
     void showDaemonState(bool running);
     void showSaveError();
+    // Runs the start command; false, after a notice saying why, when the
+    // daemon can't be started at all.
+    bool startDaemon();
+    void showDaemonNotice(const QString &text);
 
     QCopChannelWatcher *m_watcher = nullptr;
     QTimer *m_startTimer = nullptr;
+    // A start was asked for and the daemon has not claimed its channel yet.
+    bool m_awaitingDaemon = false;
 };

@@ -12,6 +12,9 @@
 #include "zsettingitem.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QTimer>
 
@@ -52,6 +55,37 @@ QString skinDisplayName(const QString &folderName)
     return name;
 }
 
+QString daemonProgram()
+{
+    return applicationFolder() + QStringLiteral("Ravik");
+}
+
+enum class Picture { NotAnImage, WrongSize, Fits };
+
+// Judged by the picture's header, so that a photo too large to decode here
+// is still a picture of the wrong size and not "not an image". Only one of
+// the right size, small by definition, is decoded, so that a file whose
+// header promises more than its data holds is not taken.
+Picture judgeWallPaper(const QString &path)
+{
+    // A FIFO or a device would block the reader or never end.
+    if (!QFileInfo(path).isFile())
+        return Picture::NotAnImage;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead())
+        return Picture::NotAnImage;
+    const QSize wanted(320, 240);
+    QSize size = reader.size();
+    if (size.isValid() && size != wanted)
+        return Picture::WrongSize;
+    // Either the right size, or a format that tells its size only by decoding.
+    const QImage image = reader.read();
+    if (image.isNull())
+        return Picture::NotAnImage;
+    return image.size() == wanted ? Picture::Fits : Picture::WrongSize;
+}
+
 // Switches the daemon's automatic start; false when the registry refused.
 bool switchAutoStart(const QUuid &uuid, bool on)
 {
@@ -73,15 +107,11 @@ void RSettingInterface::slotItemClicked(int index)
     case 0:
         if (daemonRunning) {
             sendToDaemon("Quit()");
+            m_awaitingDaemon = false;
             showDaemonState(false);
         } else {
-            // In the background, so that the slot does not wait for the daemon.
-            // The path in the file system's encoding: in Latin-1 a folder named
-            // with anything but ASCII would name a file that is not there.
-            const QByteArray command =
-                Handset::shellQuote(QFile::encodeName(applicationFolder() + QStringLiteral("Ravik"))) + " &";
-            // Its result says nothing about the daemon: the watcher does.
-            std::system(command.constData());
+            if (!startDaemon())
+                break;
             showDaemonState(true);
         }
         // The row shows the expected state at once; the watcher then puts it
@@ -177,11 +207,11 @@ void RSettingInterface::slotItemClicked(int index)
             break;
         }
         const QString path = picker->getFileName();
-        const QPixmap image(path, nullptr, Qt::AutoColor);
+        const Picture picture = judgeWallPaper(path);
         const QString *problem = nullptr;
-        if (image.width() == 0)
+        if (picture == Picture::NotAnImage)
             problem = &textWallMsg1;
-        else if (image.width() != 320 || image.height() != 240)
+        else if (picture == Picture::WrongSize)
             problem = &textWallMsg2;
         if (problem) {
             auto *notice = new ZNoticeDlg(1, 1000, textWallError, *problem, this, nullptr, true, 0);
@@ -227,6 +257,49 @@ void RSettingInterface::showSaveError()
     delete notice;
 }
 
+bool RSettingInterface::startDaemon()
+{
+    const QString program = daemonProgram();
+    const QFileInfo info(program);
+    if (!info.exists()) {
+        showDaemonNotice(textDaemonMissing);
+        return false;
+    }
+    if (!info.isFile() || !info.isExecutable()) {
+        showDaemonNotice(textDaemonFailed);
+        return false;
+    }
+    // In the background, so that the slot does not wait for the daemon.
+    // The path in the file system's encoding: in Latin-1 a folder named
+    // with anything but ASCII would name a file that is not there.
+    const QByteArray command = Handset::shellQuote(QFile::encodeName(program)) + " &";
+    // With the "&" the shell answers 0 once the daemon is on its way; any
+    // other answer means no shell ran the command. Whether the daemon then
+    // comes up is for the watcher and the timer to tell.
+    if (std::system(command.constData()) != 0) {
+        showDaemonNotice(textDaemonFailed);
+        return false;
+    }
+    m_awaitingDaemon = true;
+    return true;
+}
+
+// The notice names the path, so that a user can see where the daemon was
+// looked for. It stays until dismissed: a path takes longer than a second to read.
+void RSettingInterface::showDaemonNotice(const QString &text)
+{
+    auto *notice = new ZNoticeDlg(1, 0, textWallError, text + QLatin1Char('\n') + daemonProgram(), this, nullptr,
+                                  true, 0);
+    notice->exec();
+    delete notice;
+}
+
+void RSettingInterface::setDaemonTimeout(int ms)
+{
+    startWatchingDaemon();
+    m_startTimer->setInterval(ms);
+}
+
 void RSettingInterface::startWatchingDaemon()
 {
     if (m_watcher)
@@ -246,6 +319,7 @@ void RSettingInterface::startWatchingDaemon()
 
 void RSettingInterface::slotDaemonRegistered()
 {
+    m_awaitingDaemon = false;
     if (!daemonRunning)
         showDaemonState(true);
 }
@@ -257,9 +331,15 @@ void RSettingInterface::slotDaemonUnregistered()
 }
 
 // A while after a start or a stop: the row takes the state the channel shows.
+// A daemon that was started and has not come up is told of; should it come
+// after all, the watcher still shows it running.
 void RSettingInterface::slotDaemonCheck()
 {
     const bool running = m_watcher->isRegistered();
+    const bool failedToStart = m_awaitingDaemon && !running;
+    m_awaitingDaemon = false;
     if (running != daemonRunning)
         showDaemonState(running);
+    if (failedToStart)
+        showDaemonNotice(textDaemonFailed);
 }

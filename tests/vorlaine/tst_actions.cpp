@@ -10,9 +10,12 @@
 #include "stuff_insert_dialog.h"
 #include "zconfig.h"
 #include "zlistbox.h"
+#include "zlistboxitem.h"
 #include "znoticedlg.h"
 
+#include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -27,6 +30,86 @@ bool writeImage(const QString &path, int width, int height)
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     return image.save(path, "PNG");
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendBigEndian(QByteArray &out, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char((value >> shift) & 0xff);
+}
+
+// A black picture of any size, written as a PNG small enough for a test:
+// its scan lines are nothing but zero bytes (filter 0, black pixels), which
+// one deflate block of fixed codes holds as a zero followed by copies of 258
+// bytes at distance 1, 13 bits each. No image of that size is ever in memory.
+bool writeBlackPng(const QString &path, quint32 width, quint32 height)
+{
+    struct Bits {
+        QByteArray out;
+        quint32 pending = 0;
+        int count = 0;
+        void put(quint32 value, int n)
+        {
+            pending |= value << count;
+            count += n;
+            for (; count >= 8; count -= 8, pending >>= 8)
+                out += char(pending & 0xff);
+        }
+        // Huffman codes go out from their most significant bit.
+        void code(quint32 value, int n)
+        {
+            quint32 reversed = 0;
+            for (int i = 0; i < n; ++i)
+                reversed |= ((value >> i) & 1u) << (n - 1 - i);
+            put(reversed, n);
+        }
+    } bits;
+    const quint64 raw = quint64(height) * (1 + 3 * quint64(width));
+    bits.put(1, 1); // the last block
+    bits.put(1, 2); // of fixed codes
+    bits.code(0x30, 8); // literal 0
+    quint64 left = raw - 1;
+    for (; left >= 258; left -= 258) {
+        bits.code(0xc5, 8); // length 258
+        bits.code(0, 5);    // distance 1
+    }
+    for (; left > 0; --left)
+        bits.code(0x30, 8);
+    bits.code(0, 7); // end of block
+    if (bits.count > 0)
+        bits.out += char(bits.pending & 0xff);
+
+    QByteArray zlib("\x78\x01", 2);
+    zlib += bits.out;
+    // Adler-32 of zero bytes: the sum stays 1, the sum of sums grows by 1 a byte.
+    appendBigEndian(zlib, quint32((raw % 65521) << 16 | 1));
+
+    const auto chunk = [](QByteArray &png, const char *type, const QByteArray &data) {
+        appendBigEndian(png, quint32(data.size()));
+        const QByteArray typed = QByteArray(type) + data;
+        png += typed;
+        appendBigEndian(png, crc32(typed));
+    };
+    QByteArray header;
+    appendBigEndian(header, width);
+    appendBigEndian(header, height);
+    header += QByteArray("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, no interlace
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", zlib);
+    chunk(png, "IEND", QByteArray());
+    return writeFile(path, png);
 }
 
 }
@@ -304,28 +387,47 @@ void TestActions::skinAcceptedWithoutChoice()
 
 void TestActions::wallPaper_data()
 {
-    QTest::addColumn<int>("fileRow");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("refusal");
-    // Pictures/ lists: .., fake.png, good.png, notes.txt, portrait.png, Wide.PNG
-    QTest::newRow("320x240") << 1 << QStringLiteral("good.png") << QString();
-    QTest::newRow("240x320") << 3 << QStringLiteral("portrait.png") << QStringLiteral("image size must be 320x240");
-    QTest::newRow("321x240") << 4 << QStringLiteral("Wide.PNG") << QStringLiteral("image size must be 320x240");
-    QTest::newRow("text-file") << 2 << QStringLiteral("notes.txt") << QStringLiteral("not a image file");
-    QTest::newRow("text-named-png") << 0 << QStringLiteral("fake.png") << QStringLiteral("not a image file");
+    const QString wrongSize = QStringLiteral("image size must be 320x240");
+    const QString noImage = QStringLiteral("not a image file");
+    QTest::newRow("320x240") << QStringLiteral("good.png") << QString();
+    // The content decides, not the name.
+    QTest::newRow("png-named-txt") << QStringLiteral("picture.txt") << QString();
+    QTest::newRow("320x240-black") << QStringLiteral("black.png") << QString();
+    QTest::newRow("240x320") << QStringLiteral("portrait.png") << wrongSize;
+    QTest::newRow("321x240") << QStringLiteral("Wide.PNG") << wrongSize;
+    // A photo too big to decode within Qt's allocation limit is still a picture.
+    QTest::newRow("8000x6000") << QStringLiteral("photo.png") << wrongSize;
+    QTest::newRow("text-file") << QStringLiteral("notes.txt") << noImage;
+    QTest::newRow("text-named-png") << QStringLiteral("fake.png") << noImage;
+    QTest::newRow("empty-file") << QStringLiteral("empty.png") << noImage;
+    // The right size in its header, but the pixels cut off.
+    QTest::newRow("truncated-320x240") << QStringLiteral("cut.png") << noImage;
 }
 
 void TestActions::wallPaper()
 {
-    QFETCH(int, fileRow);
     QFETCH(QString, file);
     QFETCH(QString, refusal);
     const QString pictures = m_root->platformPath(QStringLiteral("/ezxlocal/download/mystuff/Pictures"));
     QVERIFY(writeImage(pictures + QStringLiteral("/good.png"), 320, 240));
+    QVERIFY(writeImage(pictures + QStringLiteral("/picture.txt"), 320, 240));
+    QVERIFY(writeBlackPng(pictures + QStringLiteral("/black.png"), 320, 240));
     QVERIFY(writeImage(pictures + QStringLiteral("/portrait.png"), 240, 320));
     QVERIFY(writeImage(pictures + QStringLiteral("/Wide.PNG"), 321, 240));
+    QVERIFY(writeBlackPng(pictures + QStringLiteral("/photo.png"), 8000, 6000));
     QVERIFY(writeFile(pictures + QStringLiteral("/notes.txt"), "just words\n"));
     QVERIFY(writeFile(pictures + QStringLiteral("/fake.png"), "not a picture at all\n"));
+    QVERIFY(writeFile(pictures + QStringLiteral("/empty.png"), QByteArray()));
+    const QByteArray good = readFile(pictures + QStringLiteral("/good.png"));
+    QVERIFY(writeFile(pictures + QStringLiteral("/cut.png"), good.left(good.size() / 2)));
+    // What the pictures are made to be: the generated black one decodes whole,
+    // the photo is beyond what Qt decodes.
+    QCOMPARE(QImage(pictures + QStringLiteral("/black.png")).pixel(319, 239), qRgb(0, 0, 0));
+    QCOMPARE(QImageReader(pictures + QStringLiteral("/photo.png")).size(), QSize(8000, 6000));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("allocation limit")));
+    QVERIFY(QImage(pictures + QStringLiteral("/photo.png")).isNull());
     QVERIFY(m_folder->writeConfig("[CONFIG]\nWallPaper = /old/paper.png\n"));
     const QByteArray before = m_folder->config();
     Recorder recorder(m_folder->configPath());
@@ -334,12 +436,17 @@ void TestActions::wallPaper()
 
     QString pickedFolder;
     ModalAnswer picker([&](ZPopup *popup) {
+        auto *media = static_cast<STUFF_INSERT_Dialog *>(popup);
         pressKey(popup, Qt::Key_Down);
         pressKey(popup, Qt::Key_Select);
-        pickedFolder = static_cast<STUFF_INSERT_Dialog *>(popup)->currentFolder();
-        pressKey(popup, Qt::Key_Down);
-        for (int i = 0; i <= fileRow; ++i)
+        pickedFolder = media->currentFolder();
+        ZListBox *list = media->fileList();
+        for (int i = 0; i <= list->count(); ++i) {
             pressKey(popup, Qt::Key_Down);
+            const ZListBoxItem *current = list->item(list->currentItem());
+            if (current && current->getSubItemText(1) == file)
+                break;
+        }
         pressKey(popup, Qt::Key_Select);
     });
     ModalAnswer notice(pressLeft());

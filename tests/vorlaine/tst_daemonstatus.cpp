@@ -1,9 +1,12 @@
 // The Status row as the user runs it with the keys: starting and stopping the
 // daemon (also from folders whose names the shell would otherwise misread),
-// and the row following a daemon that never comes up, quits by itself,
+// the notices of a daemon that is not installed, can't be run or does not
+// come up, and the row following a daemon that comes late, quits by itself,
 // appears, or ignores Quit().
 
 #include "actionsfixture.h"
+
+#include "zpopup.h"
 
 #include <QElapsedTimer>
 
@@ -21,7 +24,12 @@ private slots:
 
     void statusStartsAndStopsTheDaemon_data();
     void statusStartsAndStopsTheDaemon();
-    void daemonThatNeverComesUp();
+    void daemonThatCannotBeStarted_data();
+    void daemonThatCannotBeStarted();
+    void daemonThatDoesNotComeUp_data();
+    void daemonThatDoesNotComeUp();
+    void slowDaemonComesAfterTheNotice();
+    void stoppedBeforeItCameUp();
     void statusFollowsTheDaemon();
     void daemonThatIgnoresQuit();
     void daemonGoneWhileItsRowIsCurrent();
@@ -39,9 +47,25 @@ private:
         QVERIFY(m_folder->isValid());
     }
 
+    // The folder's Ravik: a program of these bytes, made executable.
+    void writeDaemon(const QByteArray &bytes)
+    {
+        const QString path = daemonPath();
+        QVERIFY(writeFile(path, bytes));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QString daemonPath() const { return m_folder->path() + QStringLiteral("Ravik"); }
+
     std::unique_ptr<HandsetRoot> m_root;
     std::unique_ptr<ProgramFolder> m_folder;
 };
+
+namespace {
+
+const QString notInstalled = QStringLiteral("The lock daemon is not installed. Looked for:");
+const QString didNotStart = QStringLiteral("The lock daemon did not start:");
+
+}
 
 void TestDaemonStatus::init()
 {
@@ -95,27 +119,164 @@ void TestDaemonStatus::statusStartsAndStopsTheDaemon()
     QCOMPARE(logLines(m_folder->logPath()), QStringList{QStringLiteral("Quit()")});
 }
 
-void TestDaemonStatus::daemonThatNeverComesUp()
+void TestDaemonStatus::daemonThatCannotBeStarted_data()
 {
-    useFolder(QStringLiteral("apps/without-daemon"), ProgramFolder::Daemon::Missing);
-    auto window = openWindow();
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("missing") << "missing" << notInstalled;
+    QTest::newRow("dangling-link") << "dangling-link" << notInstalled;
+    QTest::newRow("not-executable") << "not-executable" << didNotStart;
+    QTest::newRow("folder") << "folder" << didNotStart;
+}
 
+// Nothing to run: the user is told at once, and the row stays Stopped.
+void TestDaemonStatus::daemonThatCannotBeStarted()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, notice);
+    useFolder(QStringLiteral("apps/without-daemon"), ProgramFolder::Daemon::Missing);
+    if (kind == QLatin1String("dangling-link"))
+        QVERIFY(QFile::link(m_folder->path() + QStringLiteral("gone/Ravik"), daemonPath()));
+    else if (kind == QLatin1String("not-executable"))
+        QVERIFY(writeFile(daemonPath(), "#!/bin/sh\nexit 0\n"));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(daemonPath()));
+    auto window = openWindow();
+    window->setDaemonTimeout(300);
+    QCOMPARE(value(*window, 0), QStringLiteral("Stopped"));
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QString rowWhileShown;
+        QElapsedTimer clock;
+        clock.start();
+        ModalAnswer answer([&](ZPopup *popup) {
+            rowWhileShown = value(*window, 0);
+            pressKey(popup, Qt::Key_F1);
+        });
+        activateRow(*window, 0);
+        QVERIFY(answer.wasAnswered());
+        QVERIFY2(clock.elapsed() < 2000, "the notice waited for a daemon that could not start");
+        QCOMPARE(answer.seenTitle(), QStringLiteral("Error"));
+        QCOMPARE(answer.seenText(), notice + QLatin1Char('\n') + daemonPath());
+        QCOMPARE(rowWhileShown, QStringLiteral("Stopped"));
+        QCOMPARE(value(*window, 0), QStringLiteral("Stopped"));
+        QCOMPARE(iconOf(*window, 0), iconFile(*m_folder, QStringLiteral("status_off")));
+        QVERIFY(daemonRowsGreyed(*window));
+        QVERIFY(!window->isDaemonRunning());
+    }
+    // No second word about it once the check time has passed.
+    ModalAnswer late(pressLeft(), 1000);
+    QTest::qWait(700);
+    QVERIFY(!late.wasAnswered());
+    QVERIFY(!QFile::exists(m_folder->configPath()));
+}
+
+void TestDaemonStatus::daemonThatDoesNotComeUp_data()
+{
+    QTest::addColumn<QByteArray>("program");
+    QTest::addColumn<int>("timeoutMs"); // 0: the program's own three seconds
+    QTest::newRow("exits-at-once") << QByteArray("#!/bin/sh\nexit 1\n") << 0;
+    QTest::newRow("bad-interpreter") << QByteArray("#!/nonexistent/interpreter\n") << 300;
+    // The start of a program for some other machine, then nothing.
+    QTest::newRow("not-a-program") << QByteArray("\x7f" "ELF\x02\x01\x01").append(QByteArray(1024, '\0')) << 300;
+}
+
+// Something that runs but never claims the channel: the row shows Running at
+// once, and when the time is up it turns to Stopped and the user is told.
+void TestDaemonStatus::daemonThatDoesNotComeUp()
+{
+    QFETCH(QByteArray, program);
+    QFETCH(int, timeoutMs);
+    useFolder(QStringLiteral("apps/broken-daemon"), ProgramFolder::Daemon::Missing);
+    writeDaemon(program);
+    auto window = openWindow();
+    if (timeoutMs > 0)
+        window->setDaemonTimeout(timeoutMs);
+    const int expected = timeoutMs > 0 ? timeoutMs : 3000;
+
+    QString rowWhileShown;
+    qint64 shownAfter = -1;
     QElapsedTimer clock;
+    ModalAnswer answer([&](ZPopup *popup) {
+        shownAfter = clock.elapsed();
+        rowWhileShown = value(*window, 0);
+        pressKey(popup, Qt::Key_F1);
+    });
     clock.start();
     activateRow(*window, 0);
     QCOMPARE(value(*window, 0), QStringLiteral("Running"));
     QVERIFY(daemonRowsUsable(*window));
+    QVERIFY(!answer.wasAnswered());
 
-    QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Stopped"); }, 6000));
-    QVERIFY2(clock.elapsed() >= 2500, "the daemon was given less than its 3 seconds");
+    QVERIFY(waitFor([&] { return answer.wasAnswered(); }, expected + 5000));
+    QVERIFY2(shownAfter >= expected - 200, qPrintable(QString("told after %1 ms").arg(shownAfter)));
+    QVERIFY2(shownAfter < expected + 2000, qPrintable(QString("told after %1 ms").arg(shownAfter)));
+    QCOMPARE(answer.seenTitle(), QStringLiteral("Error"));
+    QCOMPARE(answer.seenText(), didNotStart + QLatin1Char('\n') + daemonPath());
+    QCOMPARE(rowWhileShown, QStringLiteral("Stopped"));
     QCOMPARE(iconOf(*window, 0), iconFile(*m_folder, QStringLiteral("status_off")));
     QVERIFY(daemonRowsGreyed(*window));
     QVERIFY(!window->isDaemonRunning());
     QVERIFY(!QFile::exists(m_folder->configPath()));
 
     // Activated again, it tries once more rather than sending Quit() into nothing.
+    ModalAnswer again(pressLeft());
     activateRow(*window, 0);
     QCOMPARE(value(*window, 0), QStringLiteral("Running"));
+    QVERIFY(waitFor([&] { return again.wasAnswered(); }, expected + 5000));
+    QCOMPARE(value(*window, 0), QStringLiteral("Stopped"));
+}
+
+// A daemon slower than the check: the notice comes, and the row still turns
+// to Running when the daemon claims its channel, the notice still open.
+void TestDaemonStatus::slowDaemonComesAfterTheNotice()
+{
+    useFolder(QStringLiteral("apps/slow-daemon"), ProgramFolder::Daemon::Missing);
+    writeDaemon("#!/bin/sh\nsleep 1\nexec '" HANDSET_BIN_DIR "/Ravik'\n");
+    auto window = openWindow();
+    window->setDaemonTimeout(300);
+
+    QString rowWhileShown;
+    bool cameWhileShown = false;
+    ModalAnswer answer([&](ZPopup *popup) {
+        rowWhileShown = value(*window, 0);
+        cameWhileShown = waitFor([&] { return value(*window, 0) == QLatin1String("Running"); }, 5000);
+        pressKey(popup, Qt::Key_F1);
+    });
+    activateRow(*window, 0);
+    QVERIFY(waitFor([&] { return answer.wasAnswered(); }, 8000));
+    QCOMPARE(answer.seenText(), didNotStart + QLatin1Char('\n') + daemonPath());
+    QCOMPARE(rowWhileShown, QStringLiteral("Stopped"));
+    QVERIFY(cameWhileShown);
+    QVERIFY(QCopChannel::isRegistered(daemonChannel()));
+    QCOMPARE(iconOf(*window, 0), iconFile(*m_folder, QStringLiteral("status_on")));
+    QVERIFY(daemonRowsUsable(*window));
+    QVERIFY(window->isDaemonRunning());
+
+    // It is the user's daemon like any other: Status stops it.
+    activateRow(*window, 0);
+    QVERIFY(waitFor([] { return !QCopChannel::isRegistered(daemonChannel()); }, 5000));
+    QCOMPARE(value(*window, 0), QStringLiteral("Stopped"));
+    QCOMPARE(logLines(m_folder->logPath()), QStringList{QStringLiteral("Quit()")});
+}
+
+// Stopped by the user before the check: no notice that it did not start.
+void TestDaemonStatus::stoppedBeforeItCameUp()
+{
+    useFolder(QStringLiteral("apps/broken-daemon"), ProgramFolder::Daemon::Missing);
+    writeDaemon("#!/bin/sh\nexit 1\n");
+    auto window = openWindow();
+    window->setDaemonTimeout(300);
+
+    ModalAnswer answer(pressLeft(), 2000);
+    activateRow(*window, 0);
+    QCOMPARE(value(*window, 0), QStringLiteral("Running"));
+    activateRow(*window, 0);
+    QCOMPARE(value(*window, 0), QStringLiteral("Stopped"));
+    QTest::qWait(900);
+    QVERIFY(!answer.wasAnswered());
+    QCOMPARE(value(*window, 0), QStringLiteral("Stopped"));
+    QVERIFY(daemonRowsGreyed(*window));
 }
 
 void TestDaemonStatus::statusFollowsTheDaemon()

@@ -110,6 +110,7 @@ void TestLanguageFiles::sourceKeysAreFound()
         "MAIN_STATUS",  "MAIN_AUTOLOCK", "MAIN_AUTORUN", "MAIN_SKIN",   "MAIN_WALLPAPER",  "MAIN_ENABLED",
         "MAIN_DISABLED", "MAIN_RUNNING", "MAIN_STOPPED", "MAIN_ABOUT",  "MAIN_EXIT",       "SKIN_TITLE",
         "SKIN_SELECT",  "SKIN_CANCEL",   "WALL_ERROR",   "WALL_MSG1",   "WALL_MSG2",       "MAIN_SAVE_ERROR",
+        "MAIN_DAEMON_MISSING", "MAIN_DAEMON_FAILED",
     };
     const QSet<QString> found = sourceKeys();
     for (const QString &key : known)

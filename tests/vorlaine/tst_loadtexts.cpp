@@ -1,8 +1,8 @@
 // The settings program's texts: which language file config.ini names, what
 // a file holding only some keys (or keys in the wrong place) gives, and the
 // built-in English texts. Every text is read where the user sees it: the rows,
-// the soft keys, the skin chooser, the wallpaper notices and the notice of a
-// setting that could not be saved.
+// the soft keys, the skin chooser, the wallpaper notices, the notice of a
+// setting that could not be saved and those of a daemon that does not start.
 
 #include "settingsfixture.h"
 
@@ -46,6 +46,8 @@ Texts defaultTexts()
         {"WALL_MSG1", "not a image file"},
         {"WALL_MSG2", "image size must be 320x240"},
         {"MAIN_SAVE_ERROR", "cannot save the setting"},
+        {"MAIN_DAEMON_MISSING", "The lock daemon is not installed. Looked for:"},
+        {"MAIN_DAEMON_FAILED", "The lock daemon did not start:"},
     };
 }
 
@@ -212,7 +214,26 @@ Texts TestLoadTexts::shownTexts()
 
     m_daemon->stop();
     RSettingInterface stopped;
+    stopped.show();
+    if (!QTest::qWaitForWindowExposed(&stopped))
+        return shown;
     shown["MAIN_STOPPED"] = row(stopped, 0)->value();
+
+    // The Status row with no daemon beside the program, then with one that
+    // can't be run; each notice names the program's path on a line of its own.
+    const QString program = m_folder.path() + "Ravik";
+    const auto daemonNotice = [&](const char *key) {
+        ModalAnswer notice(pressLeft());
+        goToRow(stopped, 0);
+        pressKey(&stopped, Qt::Key_Return);
+        const QString path = "\n" + program;
+        if (notice.wasAnswered() && notice.seenText().endsWith(path))
+            shown[key] = notice.seenText().chopped(path.size());
+    };
+    daemonNotice("MAIN_DAEMON_MISSING");
+    writeFile(program, "#!/bin/sh\n");
+    daemonNotice("MAIN_DAEMON_FAILED");
+    QFile::remove(program);
     return shown;
 }
 
