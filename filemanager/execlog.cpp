@@ -44,6 +44,14 @@ QString privateFolder(const QString &folder)
     return isPrivateFolder(encoded) ? folder : QString();
 }
 
+// Qt gives no temporary folder when TMPDIR names none that exists; the
+// system's own is meant then, never the current or the root folder.
+QString temporaryFolder()
+{
+    const QString folder = QDir::tempPath();
+    return folder.isEmpty() ? QStringLiteral("/tmp") : folder;
+}
+
 QString userFolder()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
@@ -52,7 +60,7 @@ QString userFolder()
         if (!folder.isEmpty())
             return folder;
     }
-    return privateFolder(QDir::tempPath() + QStringLiteral("/filemanager-") + QString::number(::geteuid()));
+    return privateFolder(temporaryFolder() + QStringLiteral("/filemanager-") + QString::number(::geteuid()));
 }
 
 // A folder of this process alone, made once with a name nobody can guess or
@@ -60,8 +68,9 @@ QString userFolder()
 QString standInFolder()
 {
     static QString folder;
-    if (folder.isEmpty()) {
-        QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/filemanager-")
+    if (folder.isEmpty() || !isPrivateFolder(QFile::encodeName(folder))) {
+        folder.clear();
+        QByteArray pattern = QFile::encodeName(temporaryFolder() + QStringLiteral("/filemanager-")
                                                + QString::number(::geteuid()) + QStringLiteral("-XXXXXX"));
         if (::mkdtemp(pattern.data()))
             folder = QFile::decodeName(pattern);
