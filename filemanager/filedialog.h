@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class LanguageCatalogue;
 class ZListBox;
 class ZOptionsMenu;
@@ -70,6 +72,14 @@ private:
     QString text(const char *key) const;
     // copy_to() and move_to(): the same steps with the texts and commands of each.
     void paste(bool moving);
+    // The question before a paste, naming the entries it replaces or merges into.
+    QString pasteQuestion(const QString &head, const QStringList &names) const;
+    // One entry of a paste, with the cleanup after a failure.
+    void pasteEntry(bool moving, const QString &source, const QString &title, const QString &instruction);
+    // Runs a command behind the please-wait popup; when it failed and no log
+    // could be written, says so in a notice, since there is no log to show.
+    void runShellCommand(const QString &title, const QString &instruction, const QByteArray &command,
+                         const std::function<QByteArray(int)> &after = {});
 
     RES_ICON_Reader iconReader;
     int argCount = 0;

@@ -4,6 +4,7 @@
 
 #include "operationdialogs.h"
 #include "shellcommands.h"
+#include "transferplan.h"
 #include "zlistbox.h"
 #include "zlistboxitem.h"
 
@@ -100,7 +101,8 @@ void fileDialog::paste(bool moving)
             listDir(currentDir, ModeBrowse);
             return;
         }
-        if (!OperationDialogs::confirm(title, text(moving ? "FT_CONFIRM_MOVE_MULTI" : "FT_CONFIRM_COPY_MULTI") + arrow)) {
+        if (!OperationDialogs::confirm(title, pasteQuestion(text(moving ? "FT_CONFIRM_MOVE_MULTI" : "FT_CONFIRM_COPY_MULTI") + arrow,
+                                                            checkedNames))) {
             sourcePath = QStringLiteral("");
             return;
         }
@@ -110,23 +112,60 @@ void fileDialog::paste(bool moving)
         for (const QString &name : names) {
             if (name.isEmpty() || name == QLatin1String(".."))
                 continue;
-            const QString source = ShellCommands::joinInFolder(folder, name);
-            const QByteArray command = moving ? ShellCommands::moveCommand(source, currentDir)
-                                              : ShellCommands::copyCommand(source, currentDir);
-            OperationDialogs::runCommand(name, head + name, command);
+            pasteEntry(moving, ShellCommands::joinInFolder(folder, name), name, head + name);
         }
     } else {
-        if (!OperationDialogs::confirm(title, text(moving ? "FT_CONFIRM_MOVE" : "FT_CONFIRM_COPY") + arrow)) {
+        const QString name = sourcePath.mid(sourcePath.lastIndexOf(QLatin1Char('/')) + 1);
+        if (!OperationDialogs::confirm(title, pasteQuestion(text(moving ? "FT_CONFIRM_MOVE" : "FT_CONFIRM_COPY") + arrow,
+                                                            {name}))) {
             sourcePath = QStringLiteral("");
             return;
         }
-        const QByteArray command = moving ? ShellCommands::moveCommand(sourcePath, currentDir)
-                                          : ShellCommands::copyCommand(sourcePath, currentDir);
-        OperationDialogs::runCommand(QStringLiteral(""), text("FT_PLEASEWAIT"), command);
+        pasteEntry(moving, sourcePath, QStringLiteral(""), text("FT_PLEASEWAIT"));
     }
 
     listDir(currentDir, ModeBrowse);
     sourcePath = QStringLiteral("");
+}
+
+QString fileDialog::pasteQuestion(const QString &head, const QStringList &names) const
+{
+    const QStringList existing = TransferPlan::existingNames(currentDir, names);
+    if (existing.isEmpty())
+        return head;
+    return head + QLatin1Char('\n') + text("FT_CONFIRM_REPLACE") + existing.join(QLatin1String(", "));
+}
+
+void fileDialog::pasteEntry(bool moving, const QString &source, const QString &title, const QString &instruction)
+{
+    // Planned right before it runs: an entry pasted earlier in the same run
+    // may have changed what the destination holds.
+    const TransferPlan plan(moving ? TransferPlan::Kind::Move : TransferPlan::Kind::Copy, source, currentDir);
+    const QByteArray removed = text("FT_LOG_REMOVED").toUtf8();
+    const QByteArray restored = text("FT_LOG_RESTORED").toUtf8();
+    const QByteArray incomplete = text("FT_LOG_INCOMPLETE").toUtf8();
+    const QByteArray sourceLeft = text("FT_LOG_SOURCE_LEFT").toUtf8();
+    runShellCommand(title, instruction, plan.command(), [=](int waitStatus) {
+        const TransferPlan::Report report = plan.afterCommand(waitStatus);
+        QByteArray lines;
+        for (const QByteArray &path : report.removed)
+            lines += removed + path + '\n';
+        for (const QByteArray &path : report.restored)
+            lines += restored + path + '\n';
+        for (const QByteArray &path : report.incomplete)
+            lines += incomplete + path + '\n';
+        for (const QByteArray &path : report.sourceLeft)
+            lines += sourceLeft + path + '\n';
+        return lines;
+    });
+}
+
+void fileDialog::runShellCommand(const QString &title, const QString &instruction, const QByteArray &command,
+                                 const std::function<QByteArray(int)> &after)
+{
+    const deathDlg::Outcome outcome = OperationDialogs::runCommand(title, instruction, command, after);
+    if (outcome.failed && outcome.logPath.isEmpty())
+        OperationDialogs::showError(text("FT_ERROR"), text("FT_LOG_FAILED") + outcome.logError);
 }
 
 void fileDialog::cancel()

@@ -13,7 +13,7 @@ void fileDialog::del()
 
     sourcePath = fullPath(currentDir, name);
     if (OperationDialogs::confirm(text("FT_DELETE"), text("FT_CONFIRM_DELETE") + sourcePath + QLatin1String(" ?"))) {
-        OperationDialogs::runCommand(QStringLiteral(""), text("FT_PLEASEWAIT"), ShellCommands::removeCommand(sourcePath));
+        runShellCommand(QStringLiteral(""), text("FT_PLEASEWAIT"), ShellCommands::removeCommand(sourcePath));
         listDir(currentDir, ModeBrowse);
     }
     sourcePath = QStringLiteral("");
@@ -36,8 +36,8 @@ void fileDialog::multi_del()
         // The ".." row can be checked like any other; it must never reach rm.
         if (name.isEmpty() || name == QLatin1String(".."))
             continue;
-        OperationDialogs::runCommand(name, head + name,
-                                     ShellCommands::removeCommand(ShellCommands::joinInFolder(folder, name)));
+        runShellCommand(name, head + name,
+                        ShellCommands::removeCommand(ShellCommands::joinInFolder(folder, name)));
     }
     listDir(currentDir, ModeBrowse);
 }

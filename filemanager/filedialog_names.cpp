@@ -109,7 +109,7 @@ void fileDialog::rename()
         return;
     }
 
-    OperationDialogs::runCommand(QStringLiteral(""), text("FT_PLEASEWAIT"),
-                                 ShellCommands::renameCommand(sourcePath, newPath));
+    runShellCommand(QStringLiteral(""), text("FT_PLEASEWAIT"),
+                    ShellCommands::renameCommand(sourcePath, newPath));
     listDir(currentDir, menuMode);
 }

@@ -13,11 +13,15 @@ bool confirm(const QString &title, const QString &text)
     return answer == 1;
 }
 
-void runCommand(const QString &title, const QString &instruction, const QByteArray &command)
+deathDlg::Outcome runCommand(const QString &title, const QString &instruction, const QByteArray &command,
+                             const deathDlg::AfterCommand &after)
 {
     auto *runner = new deathDlg(title, instruction, command.constData());
+    runner->setAfterCommand(after);
     runner->exec();
+    const deathDlg::Outcome outcome = runner->outcome();
     delete runner;
+    return outcome;
 }
 
 void showError(const QString &title, const QString &text)

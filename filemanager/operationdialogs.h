@@ -1,5 +1,7 @@
 #pragma once
 
+#include "deathdlg.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,8 +13,10 @@ namespace OperationDialogs {
 bool confirm(const QString &title, const QString &text);
 
 // Runs one command behind a please-wait popup and returns once the shell has
-// ended and the popup has closed.
-void runCommand(const QString &title, const QString &instruction, const QByteArray &command);
+// ended and the popup has closed; after, if given, runs when the shell has
+// ended and adds its lines to the log.
+deathDlg::Outcome runCommand(const QString &title, const QString &instruction, const QByteArray &command,
+                             const deathDlg::AfterCommand &after = {});
 
 // An error notice (type 2) with the error icon.
 void showError(const QString &title, const QString &text);

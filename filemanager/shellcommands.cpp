@@ -6,7 +6,12 @@ namespace ShellCommands {
 
 QByteArray pathArgument(const QString &path)
 {
-    QByteArray bytes = path.toUtf8();
+    return pathArgument(path.toUtf8());
+}
+
+QByteArray pathArgument(const QByteArray &path)
+{
+    QByteArray bytes = path;
     if (!bytes.startsWith('/'))
         bytes.prepend("./");
     return Handset::shellQuote(bytes);
@@ -19,17 +24,37 @@ QString joinInFolder(const QString &folder, const QString &name)
 
 QByteArray copyCommand(const QString &source, const QString &destinationFolder)
 {
-    return "cp -a " + pathArgument(source) + ' ' + pathArgument(destinationFolder + QLatin1Char('/'));
+    return copyBytesCommand(source.toUtf8(), destinationFolder.toUtf8());
+}
+
+QByteArray copyBytesCommand(const QByteArray &source, const QByteArray &destinationFolder)
+{
+    return "cp -a --remove-destination " + pathArgument(source) + ' ' + pathArgument(destinationFolder + '/');
 }
 
 QByteArray moveCommand(const QString &source, const QString &destinationFolder)
 {
-    return "mv " + pathArgument(source) + ' ' + pathArgument(destinationFolder + QLatin1Char('/'));
+    return moveBytesCommand(source.toUtf8(), destinationFolder.toUtf8());
+}
+
+QByteArray moveBytesCommand(const QByteArray &source, const QByteArray &destinationFolder)
+{
+    return "mv " + pathArgument(source) + ' ' + pathArgument(destinationFolder + '/');
 }
 
 QByteArray removeCommand(const QString &path)
 {
+    return removeBytesCommand(path.toUtf8());
+}
+
+QByteArray removeBytesCommand(const QByteArray &path)
+{
     return "rm -rf " + pathArgument(path);
+}
+
+QByteArray removeLinkCommand(const QByteArray &path)
+{
+    return "rm -f " + pathArgument(path);
 }
 
 QByteArray renameCommand(const QString &oldPath, const QString &newPath)

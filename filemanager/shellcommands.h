@@ -12,16 +12,26 @@ namespace ShellCommands {
 // window's paths are absolute; a relative one gets "./" in front so that a
 // name beginning with "-" still reads as a name.
 QByteArray pathArgument(const QString &path);
+// The same for a path given as the bytes it has on disk.
+QByteArray pathArgument(const QByteArray &path);
 
 // Folder, "/" and name, without the root rule: at "/" this gives "//name".
 QString joinInFolder(const QString &folder, const QString &name);
 
-// cp -a SOURCE DESTINATION/
+// cp -a --remove-destination SOURCE DESTINATION/: every file that exists in
+// the destination is removed before its copy is made, so a link or a second
+// hard link there is replaced, never written through.
 QByteArray copyCommand(const QString &source, const QString &destinationFolder);
+// The same three for paths given as the bytes they have on disk.
+QByteArray copyBytesCommand(const QByteArray &source, const QByteArray &destinationFolder);
 // mv SOURCE DESTINATION/
 QByteArray moveCommand(const QString &source, const QString &destinationFolder);
+QByteArray moveBytesCommand(const QByteArray &source, const QByteArray &destinationFolder);
 // rm -rf PATH
 QByteArray removeCommand(const QString &path);
+QByteArray removeBytesCommand(const QByteArray &path);
+// rm -f PATH: removes a link (or file), never a folder.
+QByteArray removeLinkCommand(const QByteArray &path);
 // mv OLD NEW
 QByteArray renameCommand(const QString &oldPath, const QString &newPath);
 

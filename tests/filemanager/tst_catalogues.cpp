@@ -39,7 +39,8 @@ const QSet<QByteArray> &prefixKeys()
     static const QSet<QByteArray> keys = {
         "FT_CUR_DIR",      "FT_CUR_NAME",           "FT_CONFIRM_DELETE", "FT_DELETING",
         "FT_CONFIRM_COPY", "FT_CONFIRM_COPY_MULTI", "FT_COPYING",        "FT_CONFIRM_MOVE",
-        "FT_CONFIRM_MOVE_MULTI", "FT_MOVING",
+        "FT_CONFIRM_MOVE_MULTI", "FT_MOVING", "FT_CONFIRM_REPLACE", "FT_LOG_REMOVED",
+        "FT_LOG_RESTORED", "FT_LOG_INCOMPLETE", "FT_LOG_SOURCE_LEFT", "FT_LOG_FAILED",
     };
     return keys;
 }

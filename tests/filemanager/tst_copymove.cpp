@@ -126,7 +126,7 @@ void tst_copymove::oneEntry()
     const QString source = m_src + "/" + entry;
     const QByteArray command = moving ? ShellCommands::moveCommand(source, m_dst)
                                       : ShellCommands::copyCommand(source, m_dst);
-    QCOMPARE(command, QByteArray(moving ? "mv '" : "cp -a '") + source.toUtf8() + "' '" + m_dst.toUtf8() + "/'");
+    QCOMPARE(command, QByteArray(moving ? "mv '" : "cp -a --remove-destination '") + source.toUtf8() + "' '" + m_dst.toUtf8() + "/'");
     QVERIFY(out.ran(command));
     QCOMPARE(out.commandCount(), 1);
 

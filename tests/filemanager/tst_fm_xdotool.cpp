@@ -203,7 +203,7 @@ void tst_fm_xdotool::copyIntoSubfolderByKeys()
     QCOMPARE(program.exitCode(), 0);
 
     const QByteArray out = program.readAllStandardOutput();
-    const QByteArray expected = "Debug: system(cp -a '" + work.toUtf8() + "/note.txt' '" + work.toUtf8() + "/sub/')\n";
+    const QByteArray expected = "Debug: system(cp -a --remove-destination '" + work.toUtf8() + "/note.txt' '" + work.toUtf8() + "/sub/')\n";
     QVERIFY2(out.contains(expected), out.constData());
     QVERIFY(!out.contains("exec_log"));
 }

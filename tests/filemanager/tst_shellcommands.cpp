@@ -20,18 +20,18 @@ void tst_shellcommands::commands_data()
     QTest::addColumn<QByteArray>("formed");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("copy") << copyCommand("/a/b c", "/d") << QByteArray("cp -a '/a/b c' '/d/'");
+    QTest::newRow("copy") << copyCommand("/a/b c", "/d") << QByteArray("cp -a --remove-destination '/a/b c' '/d/'");
     QTest::newRow("move") << moveCommand("/a/b", "/d") << QByteArray("mv '/a/b' '/d/'");
     QTest::newRow("remove") << removeCommand("/a/b") << QByteArray("rm -rf '/a/b'");
     QTest::newRow("rename") << renameCommand("/a/old", "/a/new") << QByteArray("mv '/a/old' '/a/new'");
 
     // One entry of "/" is "/" and the name; checked entries of "/" are joined
     // without that rule; "/" as destination gets its trailing "/".
-    QTest::newRow("copy-one-entry-of-root") << copyCommand("/entry", "/d") << QByteArray("cp -a '/entry' '/d/'");
+    QTest::newRow("copy-one-entry-of-root") << copyCommand("/entry", "/d") << QByteArray("cp -a --remove-destination '/entry' '/d/'");
     QTest::newRow("copy-checked-of-root") << copyCommand(joinInFolder("/", "a b"), "/d")
-                                          << QByteArray("cp -a '//a b' '/d/'");
+                                          << QByteArray("cp -a --remove-destination '//a b' '/d/'");
     QTest::newRow("move-checked-of-root") << moveCommand(joinInFolder("/", "x"), "/d") << QByteArray("mv '//x' '/d/'");
-    QTest::newRow("copy-into-root") << copyCommand("/d/f", "/") << QByteArray("cp -a '/d/f' '//'");
+    QTest::newRow("copy-into-root") << copyCommand("/d/f", "/") << QByteArray("cp -a --remove-destination '/d/f' '//'");
     QTest::newRow("move-into-root") << moveCommand("/d/f", "/") << QByteArray("mv '/d/f' '//'");
     QTest::newRow("remove-checked-of-root") << removeCommand(joinInFolder("/", "junk")) << QByteArray("rm -rf '//junk'");
     QTest::newRow("remove-one-entry-of-root") << removeCommand("/junk") << QByteArray("rm -rf '/junk'");
@@ -39,7 +39,7 @@ void tst_shellcommands::commands_data()
 
     // The shell takes everything inside single quotes literally; a quote
     // itself ends the quoting, is escaped, and starts it again.
-    QTest::newRow("single-quote") << copyCommand("/it's", "/d") << QByteArray("cp -a '/it'\\''s' '/d/'");
+    QTest::newRow("single-quote") << copyCommand("/it's", "/d") << QByteArray("cp -a --remove-destination '/it'\\''s' '/d/'");
     QTest::newRow("specials-stay-inside") << removeCommand("/$(x) `y` \"z\" \\ ; & * \n")
                                           << QByteArray("rm -rf '/$(x) `y` \"z\" \\ ; & * \n'");
     QTest::newRow("utf8-bytes") << removeCommand(QString::fromUtf8("/Папка")) << QByteArray("rm -rf '/Папка'");
@@ -61,7 +61,7 @@ void tst_shellcommands::longPathsAreWhole()
     const QString source = "/" + QString(3000, QLatin1Char('s'));
     const QString folder = "/" + QString(3000, QLatin1Char('d'));
     const QByteArray command = ShellCommands::copyCommand(source, folder);
-    QCOMPARE(command.size(), qsizetype(6 + 3001 + 2 + 1 + 3002 + 2));
+    QCOMPARE(command.size(), qsizetype(27 + 3001 + 2 + 1 + 3002 + 2));
     QVERIFY(command.endsWith(QString(3000, QLatin1Char('d')).toUtf8() + "/'"));
 }
 
