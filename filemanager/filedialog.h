@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+#include <memory>
+#include <thread>
+
 class LanguageCatalogue;
 class ZListBox;
 class ZOptionsMenu;
@@ -65,6 +68,11 @@ public slots:
     void obj_selected(int index);
 
 private:
+    struct FolderRead;
+    // Fills the list from a reading of the folder, once it is there.
+    void showListing(FolderRead &read);
+    // Ends a reading still under way (its result is dropped).
+    void stopReading();
     // "/" + name at the root, else folder + "/" + name.
     static QString fullPath(const QString &folder, const QString &name);
     QString text(const char *key) const;
@@ -86,4 +94,7 @@ private:
     LanguageCatalogue *catalogue = nullptr;
     int menuMode = -1;
     bool multiSource = false;
+    // A folder still being read off the GUI thread, when it takes longer than a blink.
+    std::shared_ptr<FolderRead> folderRead;
+    std::thread reader;
 };
