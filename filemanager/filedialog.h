@@ -40,6 +40,10 @@ public:
     ZOptionsMenu *manage() const { return manageMenu; }
 
     void listDir(const QString &path, int mode);
+    // How long listDir waits for the folder's reading before it shows that the
+    // folder is being read and lets the rest arrive later (default 100 ms;
+    // negative: never waits).
+    static void setReadingWait(int ms);
     void buildMenu(int mode);
 
     // The name of the current row; null when there is none.

@@ -18,8 +18,13 @@ namespace {
 
 // A reading that takes longer than this shows that the folder is being read,
 // and the rest arrives while the keys stay answered.
-const auto Blink = std::chrono::milliseconds(100);
+std::chrono::milliseconds blink(100);
 
+}
+
+void fileDialog::setReadingWait(int ms)
+{
+    blink = std::chrono::milliseconds(ms);
 }
 
 struct fileDialog::FolderRead {
@@ -86,13 +91,23 @@ void fileDialog::listDir(const QString &path, int mode)
                          iconReader.getIcon(QStringLiteral("gen_back_to_arrw_small.bmp"), true));
 
     std::unique_lock<std::mutex> hold(read->lock);
-    if (read->finished.wait_for(hold, Blink, [&] { return read->done; })) {
+    if (blink.count() >= 0 && read->finished.wait_for(hold, blink, [&] { return read->done; })) {
         hold.unlock();
         reader.join();
         showListing(*read);
         return;
     }
     read->late = true;
+    if (read->done) {
+        // Done in the meantime, without anyone to hand it on.
+        QMetaObject::invokeMethod(
+            this,
+            [read, window] {
+                if (window && window->folderRead == read)
+                    window->showListing(*read);
+            },
+            Qt::QueuedConnection);
+    }
     hold.unlock();
     folderRead = read;
     // Meanwhile the keys act on the folder being read: Back and ".." lead up from it.
