@@ -55,6 +55,7 @@ fileDialog::fileDialog()
 
 fileDialog::~fileDialog()
 {
+    stopReading();
     delete catalogue;
     catalogue = nullptr;
 }

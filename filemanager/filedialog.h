@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <thread>
 
 class LanguageCatalogue;
 class ZListBox;
@@ -39,6 +41,10 @@ public:
     ZOptionsMenu *manage() const { return manageMenu; }
 
     void listDir(const QString &path, int mode);
+    // How long listDir waits for the folder's reading before it shows that the
+    // folder is being read and lets the rest arrive later (default 100 ms;
+    // negative: never waits).
+    static void setReadingWait(int ms);
     void buildMenu(int mode);
 
     // The name of the current row; null when there is none.
@@ -67,6 +73,11 @@ public slots:
     void obj_selected(int index);
 
 private:
+    struct FolderRead;
+    // Fills the list from a reading of the folder, once it is there.
+    void showListing(FolderRead &read);
+    // Ends a reading still under way (its result is dropped).
+    void stopReading();
     // "/" + name at the root, else folder + "/" + name.
     static QString fullPath(const QString &folder, const QString &name);
     QString text(const char *key) const;
@@ -96,4 +107,7 @@ private:
     LanguageCatalogue *catalogue = nullptr;
     int menuMode = -1;
     bool multiSource = false;
+    // A folder still being read off the GUI thread, when it takes longer than a blink.
+    std::shared_ptr<FolderRead> folderRead;
+    std::thread reader;
 };

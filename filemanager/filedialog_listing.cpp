@@ -1,22 +1,44 @@
 #include "filedialog.h"
 
+#include "firstpaintreport.h"
 #include "folderlisting.h"
 #include "zlistbox.h"
-#include "zlistboxitem.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include <unistd.h>
 
 namespace {
 
-void appendRow(ZListBox *list, int nameColumn, const QString &text, bool entryRow, const QPixmap &icon)
-{
-    ZListBoxItem *row = new ZListBoxItem(list, QString());
-    row->appendSubItem(nameColumn, text, entryRow, nullptr);
-    row->setPixmap(nameColumn - 1, icon, true, false);
-    list->insertItem(row, -1, true);
-}
+// A reading that takes longer than this shows that the folder is being read,
+// and the rest arrives while the keys stay answered.
+std::chrono::milliseconds blink(100);
 
 }
+
+void fileDialog::setReadingWait(int ms)
+{
+    blink = std::chrono::milliseconds(ms);
+}
+
+struct fileDialog::FolderRead {
+    QString path;
+    QString filter;
+    FolderListing::Entries entries = FolderListing::FoldersAndFiles;
+    std::atomic_bool cancel{false};
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    // Set once the window stopped waiting: the reader then hands the result on by the event loop.
+    bool late = false;
+    FolderListing::CompactListing listing;
+};
 
 void fileDialog::listDir(const QString &path, int mode)
 {
@@ -34,25 +56,103 @@ void fileDialog::listDir(const QString &path, int mode)
     }
 
     buildMenu(mode);
+    stopReading();
     fileList->clear();
 
+    auto read = std::make_shared<FolderRead>();
+    read->path = path;
+    read->filter = nameFilter;
     const bool withFiles = mode == ModeBrowse || mode == ModeMultiSelect;
-    const FolderListing listing = FolderListing::readFast(
-        path, nameFilter, withFiles ? FolderListing::FoldersAndFiles : FolderListing::FoldersOnly);
+    read->entries = withFiles ? FolderListing::FoldersAndFiles : FolderListing::FoldersOnly;
+    QPointer<fileDialog> window(this);
+    reader = std::thread([read, window] {
+        FolderListing::CompactListing listing =
+            FolderListing::readCompact(read->path, read->filter, read->entries, &read->cancel);
+        std::unique_lock<std::mutex> hold(read->lock);
+        read->listing = std::move(listing);
+        read->done = true;
+        read->finished.notify_all();
+        if (!read->late || read->cancel)
+            return;
+        hold.unlock();
+        // Queued to the window: dropped if the window is gone by then.
+        QMetaObject::invokeMethod(
+            window.data(),
+            [read, window] {
+                if (window && window->folderRead == read)
+                    window->showListing(*read);
+            },
+            Qt::QueuedConnection);
+    });
 
     // The ".." row comes first even at the root and for a folder that can't be read.
-    appendRow(fileList, nameColumn, QCoreApplication::translate("fileDialog", ".."), false,
-              iconReader.getIcon(QStringLiteral("gen_back_to_arrw_small.bmp"), true));
-    if (!listing.readable)
+    const QString up = QCoreApplication::translate("fileDialog", "..");
+    fileList->appendRows(up, {ZTextSpan{0, quint32(up.size())}}, nameColumn,
+                         iconReader.getIcon(QStringLiteral("gen_back_to_arrw_small.bmp"), true));
+
+    std::unique_lock<std::mutex> hold(read->lock);
+    if (blink.count() >= 0 && read->finished.wait_for(hold, blink, [&] { return read->done; })) {
+        hold.unlock();
+        reader.join();
+        showListing(*read);
         return;
+    }
+    read->late = true;
+    if (read->done) {
+        // Done in the meantime, without anyone to hand it on.
+        QMetaObject::invokeMethod(
+            this,
+            [read, window] {
+                if (window && window->folderRead == read)
+                    window->showListing(*read);
+            },
+            Qt::QueuedConnection);
+    }
+    hold.unlock();
+    folderRead = read;
+    // Meanwhile the keys act on the folder being read: Back and ".." lead up from it.
+    const QString resolved = FolderListing::resolvedPath(path);
+    if (::access(QFile::encodeName(resolved).constData(), R_OK) == 0)
+        currentDir = resolved;
+    Handset::FirstPaintReport::setBusy(true);
+    setInstructText(text("FT_READING"));
+}
 
-    const QPixmap folderIcon = iconReader.getIcon(QStringLiteral("fm_folder_small.bmp"), true);
-    for (const QString &name : listing.folders)
-        appendRow(fileList, nameColumn, name, true, folderIcon);
-    const QPixmap fileIcon = iconReader.getIcon(QStringLiteral("fm_insert_file_small.bmp"), true);
-    for (const QString &name : listing.files)
-        appendRow(fileList, nameColumn, name, true, fileIcon);
-
+void fileDialog::showListing(FolderRead &read)
+{
+    const bool late = folderRead != nullptr;
+    if (late) {
+        folderRead.reset();
+        if (reader.joinable())
+            reader.join();
+        Handset::FirstPaintReport::setBusy(false);
+    }
+    const FolderListing::CompactListing &listing = read.listing;
+    if (!listing.readable) {
+        // The folder shown before stays the current one; the line said "reading".
+        if (late)
+            setInstructText(currentDir);
+        return;
+    }
+    fileList->appendRows(listing.names, listing.folders, nameColumn,
+                         iconReader.getIcon(QStringLiteral("fm_folder_small.bmp"), true));
+    fileList->appendRows(listing.names, listing.files, nameColumn,
+                         iconReader.getIcon(QStringLiteral("fm_insert_file_small.bmp"), true));
     currentDir = listing.absolutePath;
     setInstructText(currentDir);
+    // The list holds the names now; the spans are done with.
+    read.listing = FolderListing::CompactListing();
+}
+
+void fileDialog::stopReading()
+{
+    if (!reader.joinable())
+        return;
+    if (folderRead) {
+        folderRead->cancel = true;
+        folderRead.reset();
+        Handset::FirstPaintReport::setBusy(false);
+        setInstructText(currentDir);
+    }
+    reader.join();
 }

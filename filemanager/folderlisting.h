@@ -1,7 +1,12 @@
 #pragma once
 
+#include "ztextspan.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
+#include <vector>
 
 // One reading of a folder as the window lists it: its folders, then (when asked
 // for) its files, each group in case-sensitive character order, "." and ".."
@@ -13,12 +18,27 @@
 //
 // read() is the plain two-pass QDir reading; it stays as the reference that any
 // faster reading of a folder must agree with. readFast() gives the same result
-// from one pass of readdir(), which is what the window uses.
+// from one pass of readdir(); readCompact() is that reading as the window's
+// list takes it.
 struct FolderListing {
     enum Entries { FoldersOnly, FoldersAndFiles };
 
     static FolderListing read(const QString &path, const QString &nameFilter, Entries entries);
     static FolderListing readFast(const QString &path, const QString &nameFilter, Entries entries);
+
+    // readFast() without a string per name, for the window's list: every name
+    // in one buffer, the folders and files as sorted spans of it. Safe to run
+    // off the GUI thread; a set `cancel` ends the reading early (the result is
+    // then incomplete and meant to be dropped).
+    struct CompactListing {
+        bool readable = false;
+        QString absolutePath;
+        QString names;
+        std::vector<ZTextSpan> folders;
+        std::vector<ZTextSpan> files;
+    };
+    static CompactListing readCompact(const QString &path, const QString &nameFilter, Entries entries,
+                                      const std::atomic_bool *cancel = nullptr);
 
     // Absolute, with "." and ".." resolved by name, doubled "/" dropped and ".."
     // at the root staying at the root ("/usr/.." and "//.." are "/").

@@ -91,19 +91,17 @@ public:
     bool append(const char *raw, NameEntry *entry)
     {
         const size_t length = ::strlen(raw);
-        const size_t start = m_units.size();
+        const qsizetype start = m_units.size();
         bool ascii = true;
         for (size_t i = 0; i < length && ascii; ++i)
             ascii = uchar(raw[i]) < 0x80;
         if (ascii) {
-            m_units.resize(start + length);
-            for (size_t i = 0; i < length; ++i)
-                m_units[start + i] = char16_t(uchar(raw[i]));
+            m_units.append(QLatin1StringView(raw, qsizetype(length)));
         } else {
             const QString name = QString::fromUtf8(raw, qsizetype(length));
             if (name.toUtf8() != QByteArrayView(raw, qsizetype(length)))
                 return false;
-            m_units.insert(m_units.end(), name.utf16(), name.utf16() + name.size());
+            m_units.append(name);
         }
         entry->offset = quint32(start);
         entry->length = quint32(m_units.size() - start);
@@ -112,17 +110,17 @@ public:
     }
 
     // Drops the name appended last.
-    void dropLast(const NameEntry &entry) { m_units.resize(entry.offset); }
+    void dropLast(const NameEntry &entry) { m_units.truncate(entry.offset); }
 
     QStringView view(const NameEntry &entry) const
     {
-        return QStringView(m_units.data() + entry.offset, qsizetype(entry.length));
+        return QStringView(m_units).mid(entry.offset, entry.length);
     }
 
     void setKey(NameEntry &entry, quint32 keyOffset) const
     {
         quint64 units[2] = {0, 0};
-        const char16_t *name = m_units.data() + entry.offset;
+        const char16_t *name = reinterpret_cast<const char16_t *>(m_units.constData()) + entry.offset;
         const quint32 end = std::min(entry.length, keyOffset + 8);
         for (quint32 i = keyOffset; i < end; ++i)
             units[(i - keyOffset) / 4] |= quint64(name[i]) << (48 - 16 * ((i - keyOffset) % 4));
@@ -140,14 +138,18 @@ public:
         sortFrom(entries.data(), entries.data() + entries.size(), 0);
     }
 
-    QStringList strings(const std::vector<NameEntry> &entries) const
+    static std::vector<ZTextSpan> spans(std::vector<NameEntry> &entries)
     {
-        QStringList names;
-        names.reserve(qsizetype(entries.size()));
+        std::vector<ZTextSpan> spans;
+        spans.reserve(entries.size());
         for (const NameEntry &entry : entries)
-            names.append(view(entry).toString());
-        return names;
+            spans.push_back(ZTextSpan{entry.offset, entry.length});
+        std::vector<NameEntry>().swap(entries);
+        return spans;
     }
+
+    // The names themselves, one after another: the rows keep this buffer.
+    const QString &text() const { return m_units; }
 
 private:
     void sortFrom(NameEntry *begin, NameEntry *end, quint32 keyOffset) const
@@ -171,7 +173,7 @@ private:
         }
     }
 
-    std::vector<char16_t> m_units;
+    QString m_units;
 };
 
 // The name filter as QDir's iterator applies it: the patterns QDir made of the
@@ -207,7 +209,21 @@ private:
 
 FolderListing FolderListing::readFast(const QString &path, const QString &nameFilter, Entries entries)
 {
+    const CompactListing compact = readCompact(path, nameFilter, entries);
     FolderListing listing;
+    listing.readable = compact.readable;
+    listing.absolutePath = compact.absolutePath;
+    for (const ZTextSpan &span : compact.folders)
+        listing.folders.append(compact.names.mid(span.offset, span.length));
+    for (const ZTextSpan &span : compact.files)
+        listing.files.append(compact.names.mid(span.offset, span.length));
+    return listing;
+}
+
+FolderListing::CompactListing FolderListing::readCompact(const QString &path, const QString &nameFilter,
+                                                         Entries entries, const std::atomic_bool *cancel)
+{
+    CompactListing listing;
     const QString absolute = resolvedPath(path);
     const QByteArray native = QFile::encodeName(absolute);
     // QDir::isReadable() is access(2) and nothing more: a readable plain file
@@ -230,6 +246,8 @@ FolderListing FolderListing::readFast(const QString &path, const QString &nameFi
     std::vector<NameEntry> files;
     NameEntry name;
     while (const dirent *entry = ::readdir(dir)) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            break;
         const char *raw = entry->d_name;
         if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
             continue;
@@ -261,7 +279,8 @@ FolderListing FolderListing::readFast(const QString &path, const QString &nameFi
     // By character code, as read() sorts: "Zeta" before "alpha".
     names.sort(folders);
     names.sort(files);
-    listing.folders = names.strings(folders);
-    listing.files = names.strings(files);
+    listing.folders = NameBuffer::spans(folders);
+    listing.files = NameBuffer::spans(files);
+    listing.names = names.text();
     return listing;
 }

@@ -10,11 +10,21 @@
 
 namespace Handset {
 
+FirstPaintReport *FirstPaintReport::s_report = nullptr;
+bool FirstPaintReport::s_busy = false;
+
 void FirstPaintReport::installIfAsked(ZApplication *application)
 {
     if (qEnvironmentVariableIsEmpty("HANDSET_REPORT_FIRST_PAINT"))
         return;
-    new FirstPaintReport(application);
+    s_report = new FirstPaintReport(application);
+}
+
+void FirstPaintReport::setBusy(bool busy)
+{
+    s_busy = busy;
+    if (busy && s_report)
+        s_report->m_painted = false;
 }
 
 FirstPaintReport::FirstPaintReport(ZApplication *application)
@@ -33,7 +43,7 @@ bool FirstPaintReport::eventFilter(QObject *watched, QEvent *event)
     // paint event of any widget in the main window starts that window's paint.
     // The main widget is asked each time: programs name it after the
     // application object exists.
-    if (!m_painted && event->type() == QEvent::Paint && watched->isWidgetType()) {
+    if (!m_painted && !s_busy && event->type() == QEvent::Paint && watched->isWidgetType()) {
         const QWidget *main = m_application->mainWidget();
         if (main && static_cast<QWidget *>(watched)->window() == main->window())
             m_painted = true;
@@ -43,8 +53,9 @@ bool FirstPaintReport::eventFilter(QObject *watched, QEvent *event)
 
 void FirstPaintReport::reportIfPainted()
 {
-    if (!m_painted)
+    if (!m_painted || s_busy)
         return;
+    s_report = nullptr;
     std::fputs("handset: first paint\n", stderr);
     std::fflush(stderr);
     disconnect(m_waiting);

@@ -15,6 +15,10 @@ class FirstPaintReport : public QObject {
     Q_OBJECT
 public:
     static void installIfAsked(ZApplication *application);
+    // While a program is busy filling its window (a folder read off the GUI
+    // thread), a paint doesn't count: the report waits for the first paint
+    // after it is done.
+    static void setBusy(bool busy);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -26,6 +30,8 @@ private:
     ZApplication *m_application = nullptr;
     QMetaObject::Connection m_waiting;
     bool m_painted = false;
+    static FirstPaintReport *s_report;
+    static bool s_busy;
 };
 
 }

@@ -54,6 +54,63 @@ QPixmap upArrowIcon()
     return pm;
 }
 
+// A manila folder with a tab: drawn here rather than asked of the style, whose
+// icon lookup and image decoding would sit on every program's start.
+QPixmap folderIcon()
+{
+    const int s = Handset::Look::IconSize;
+    QPixmap pm(s, s);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor edge(0x9a, 0x6b, 0x12);
+    QPainterPath back;
+    back.moveTo(1.5, 3.5);
+    back.lineTo(s * 0.42, 3.5);
+    back.lineTo(s * 0.52, 5.5);
+    back.lineTo(s - 1.5, 5.5);
+    back.lineTo(s - 1.5, s - 2.5);
+    back.lineTo(1.5, s - 2.5);
+    back.closeSubpath();
+    p.setPen(QPen(edge, 1));
+    p.setBrush(QColor(0xe8, 0xb8, 0x4a));
+    p.drawPath(back);
+    p.setBrush(QColor(0xf7, 0xd3, 0x6e));
+    p.drawRect(QRectF(1.5, 7.5, s - 3, s - 10));
+    return pm;
+}
+
+// A sheet of paper with a folded corner and a few lines of text.
+QPixmap fileIcon()
+{
+    const int s = Handset::Look::IconSize;
+    QPixmap pm(s, s);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal left = 3.5, right = s - 3.5, top = 1.5, bottom = s - 1.5, fold = 4;
+    QPainterPath sheet;
+    sheet.moveTo(left, top);
+    sheet.lineTo(right - fold, top);
+    sheet.lineTo(right, top + fold);
+    sheet.lineTo(right, bottom);
+    sheet.lineTo(left, bottom);
+    sheet.closeSubpath();
+    p.setPen(QPen(QColor(0x5a, 0x66, 0x78), 1));
+    p.setBrush(Qt::white);
+    p.drawPath(sheet);
+    QPainterPath corner;
+    corner.moveTo(right - fold, top);
+    corner.lineTo(right - fold, top + fold);
+    corner.lineTo(right, top + fold);
+    p.setBrush(QColor(0xd0, 0xd8, 0xe4));
+    p.drawPath(corner);
+    p.setPen(QPen(QColor(0x9a, 0xa8, 0xbc), 1));
+    for (qreal y = top + fold + 3; y < bottom - 2; y += 3)
+        p.drawLine(QPointF(left + 2.5, y), QPointF(right - 2.5, y));
+    return pm;
+}
+
 // An hourglass for the please-wait popups.
 QPixmap hourglassIcon()
 {
@@ -96,9 +153,9 @@ QPixmap drawnIcon(const QString &name)
 {
     const int small = Handset::Look::IconSize;
     if (name == QLatin1String("fm_folder_small.bmp"))
-        return standardIcon(QStyle::SP_DirIcon, small);
+        return folderIcon();
     if (name == QLatin1String("fm_insert_file_small.bmp"))
-        return standardIcon(QStyle::SP_FileIcon, small);
+        return fileIcon();
     if (name == QLatin1String("gen_back_to_arrw_small.bmp"))
         return upArrowIcon();
     if (name == QLatin1String("info_pop.bmp"))

@@ -14,6 +14,9 @@ using namespace Handset;
 
 namespace {
 const int DefaultRowHeight = Look::RowHeight;
+// What a bulk row's record can hold; beyond it a row becomes an object.
+const quint32 MaxBulkLength = 0xffff;
+const int MaxTableSize = 0xffff;
 }
 
 ZListBox::ZListBox(const QString &itemType, QWidget *parent, int, int)
@@ -32,7 +35,11 @@ ZListBox::ZListBox(const QString &itemType, QWidget *parent, int, int)
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     viewport()->setAutoFillBackground(false);
+    // Every paint fills what it paints: scrolling can then move the drawn rows
+    // in the backing store instead of painting the whole list again.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(Look::textFont());
+    m_icons.append(QPixmap());
     setItemType(itemType);
 }
 
@@ -54,6 +61,7 @@ void ZListBox::setItemType(const QString &itemType)
     }
     if (m_layout.isEmpty())
         m_layout = "IM";
+    dropTextLayouts();
     viewport()->update();
 }
 
@@ -64,25 +72,31 @@ bool ZListBox::hasCheckBoxes() const
 
 void ZListBox::insertItem(ZListBoxItem *item, int index, bool autoUpdate)
 {
-    if (!item)
+    if (!item || this->index(item) >= 0)
         return;
-    if (item->m_listBox && item->m_row >= 0) {
-        if (item->m_listBox == this)
-            return;
-        item->m_listBox->takeRow(item);
+    if (ZListBox *other = item->listBox()) {
+        if (other->index(item) >= 0)
+            other->takeItem(item);
     }
-    item->m_listBox = this;
+    Row row;
+    row.flags = Object;
+    row.offset = quint32(m_objects.size());
+    m_objects.push_back(item);
     const int rows = count();
+    int at = rows;
     if (index < 0 || index >= rows) {
-        item->m_row = rows;
-        m_items.push_back(item);
+        m_rows.push_back(row);
     } else {
-        m_items.insert(m_items.begin() + index, item);
-        for (int i = index; i < count(); ++i)
-            m_items[i]->m_row = i;
+        at = index;
+        m_rows.insert(m_rows.begin() + index, row);
+        renumberObjects(index + 1);
         if (m_current >= index)
             ++m_current;
+        ++m_shape;
+        dropTextLayouts();
     }
+    m_objectRows.insert(item, at);
+    item->attachTo(this);
     const int h = item->height();
     if (h > m_rowHeight) {
         m_rowHeight = h;
@@ -93,40 +107,174 @@ void ZListBox::insertItem(ZListBoxItem *item, int index, bool autoUpdate)
     scheduleScrollBarUpdate();
     // Appending never moves the scroll position; the bar itself is brought up to date later.
     const int top = verticalScrollBar()->value();
-    if (item->m_row >= top && item->m_row <= top + visibleRows())
+    if (at >= top && at <= top + visibleRows())
         viewport()->update();
+}
+
+void ZListBox::appendRows(const QString &text, const std::vector<ZTextSpan> &spans, int subItem,
+                          const QPixmap &icon)
+{
+    if (spans.empty() || subItem < 0)
+        return;
+    int chunk = -1;
+    for (int i = 0; i < m_chunks.size(); ++i) {
+        if (m_chunks.at(i).constData() == text.constData() && m_chunks.at(i).size() == text.size()) {
+            chunk = i;
+            break;
+        }
+    }
+    if (chunk < 0 && m_chunks.size() < MaxTableSize) {
+        chunk = int(m_chunks.size());
+        m_chunks.append(text);
+    }
+    int iconIndex = 0;
+    if (!icon.isNull()) {
+        iconIndex = -1;
+        for (int i = 1; i < m_icons.size(); ++i) {
+            if (m_icons.at(i).cacheKey() == icon.cacheKey())
+                iconIndex = i;
+        }
+        if (iconIndex < 0 && m_icons.size() < MaxTableSize) {
+            iconIndex = int(m_icons.size());
+            m_icons.append(icon);
+        }
+    }
+    const int first = count();
+    m_rows.reserve(m_rows.size() + spans.size());
+    for (const ZTextSpan &span : spans) {
+        const bool fits = span.length <= MaxBulkLength && qsizetype(span.offset) + span.length <= text.size();
+        if (chunk < 0 || iconIndex < 0 || subItem > 0xff || subItem == 0 || !fits) {
+            // Odd rows go the long way, as objects.
+            auto *row = new ZListBoxItem(nullptr, QString());
+            row->appendSubItem(subItem, text.mid(span.offset, span.length));
+            if (subItem > 0)
+                row->setPixmap(subItem - 1, icon);
+            insertItem(row, -1, false);
+            continue;
+        }
+        Row row;
+        row.offset = span.offset;
+        row.length = quint16(span.length);
+        row.chunk = quint16(chunk);
+        row.icon = quint16(iconIndex);
+        row.sub = quint8(subItem);
+        m_rows.push_back(row);
+    }
+    if (DefaultRowHeight > m_rowHeight)
+        m_rowHeight = DefaultRowHeight;
+    scheduleScrollBarUpdate();
+    const int top = verticalScrollBar()->value();
+    if (first <= top + visibleRows())
+        viewport()->update();
+}
+
+void ZListBox::takeItem(ZListBoxItem *item)
+{
+    const int i = index(item);
+    if (i < 0)
+        return;
+    m_checkedCache.removeAll(item);
+    m_objects[m_rows[size_t(i)].offset] = nullptr;
+    m_objectRows.remove(item);
+    removeRow(i);
+    item->attachTo(nullptr);
+}
+
+void ZListBox::removeRow(int i)
+{
+    m_rows.erase(m_rows.begin() + i);
+    renumberObjects(i);
+    if (m_current == i)
+        m_current = -1;
+    else if (m_current > i)
+        --m_current;
+    if (m_pressedRow == i)
+        m_pressedRow = -1;
+    ++m_shape;
+    dropTextLayouts();
+    scheduleScrollBarUpdate();
+    viewport()->update();
+}
+
+void ZListBox::renumberObjects(int from)
+{
+    for (size_t i = size_t(qMax(0, from)); i < m_rows.size(); ++i) {
+        const Row &row = m_rows[i];
+        if (row.flags & Object)
+            m_objectRows[m_objects[row.offset]] = int(i);
+    }
 }
 
 void ZListBox::clear()
 {
-    std::vector<ZListBoxItem *> items;
-    items.swap(m_items);
-    for (ZListBoxItem *item : items) {
-        item->m_listBox = nullptr;
-        item->m_row = -1;
+    std::vector<ZListBoxItem *> objects;
+    objects.swap(m_objects);
+    m_objectRows.clear();
+    std::vector<Row>().swap(m_rows);
+    for (ZListBoxItem *item : objects) {
+        if (!item)
+            continue;
+        item->attachTo(nullptr);
         delete item;
     }
+    m_chunks.clear();
+    m_icons.resize(1);
     m_checkedCache.clear();
+    dropTextLayouts();
     m_current = -1;
     m_pressedRow = -1;
     m_rowHeight = DefaultRowHeight;
+    ++m_shape;
     updateScrollBar();
     viewport()->update();
+}
+
+QStringView ZListBox::bulkText(const Row &row) const
+{
+    return QStringView(m_chunks.at(row.chunk)).mid(row.offset, row.length);
+}
+
+ZListBoxItem *ZListBox::objectAt(int index) const
+{
+    const Row &row = m_rows[size_t(index)];
+    return (row.flags & Object) ? m_objects[row.offset] : nullptr;
 }
 
 ZListBoxItem *ZListBox::item(int index) const
 {
     if (index < 0 || index >= count())
         return nullptr;
-    return m_items[size_t(index)];
+    if (ZListBoxItem *object = objectAt(index))
+        return object;
+    // A bulk row asked for as an object: it becomes one for the rest of its life.
+    Row &row = const_cast<ZListBox *>(this)->m_rows[size_t(index)];
+    auto *object = new ZListBoxItem(nullptr, QString());
+    object->appendSubItem(row.sub, bulkText(row).toString());
+    object->setPixmap(row.sub - 1, m_icons.at(row.icon));
+    row.offset = quint32(m_objects.size());
+    row.length = 0;
+    row.flags |= Object;
+    m_objects.push_back(object);
+    m_objectRows.insert(object, index);
+    object->attachTo(const_cast<ZListBox *>(this));
+    return object;
 }
 
 int ZListBox::index(const ZListBoxItem *item) const
 {
-    if (!item || item->m_listBox != this || item->m_row < 0 || item->m_row >= count()
-        || m_items[size_t(item->m_row)] != item)
+    if (!item)
         return -1;
-    return item->m_row;
+    return m_objectRows.value(item, -1);
+}
+
+QString ZListBox::rowText(int index, int subItem) const
+{
+    if (index < 0 || index >= count())
+        return QString();
+    if (const ZListBoxItem *object = objectAt(index))
+        return object->getSubItemText(subItem, 0);
+    const Row &row = m_rows[size_t(index)];
+    return row.sub == subItem ? bulkText(row).toString() : QString();
 }
 
 void ZListBox::setCurrentItem(int index)
@@ -137,57 +285,75 @@ void ZListBox::setCurrentItem(int index)
         return;
     const int old = m_current;
     m_current = index;
+    // Scroll first: the move carries the drawn rows, and the two rows that
+    // change are then painted where they now stand.
+    if (index >= 0)
+        ensureVisible(index);
     updateRow(old);
     updateRow(index);
-    if (index >= 0) {
-        ensureVisible(index);
+    if (index >= 0)
         emit highlighted(index);
-    }
 }
 
 void ZListBox::checkItem(int index, bool checked)
 {
-    ZListBoxItem *row = item(index);
-    if (!row || row->m_checked == checked)
+    if (index < 0 || index >= count())
         return;
-    row->m_checked = checked;
+    Row &row = m_rows[size_t(index)];
+    if (bool(row.flags & Checked) == checked)
+        return;
+    row.flags = checked ? quint8(row.flags | Checked) : quint8(row.flags & ~Checked);
     if (hasCheckBoxes())
         updateRow(index);
 }
 
 bool ZListBox::isChecked(int index) const
 {
-    const ZListBoxItem *row = item(index);
-    return row && row->m_checked;
+    return index >= 0 && index < count() && (m_rows[size_t(index)].flags & Checked);
 }
 
 QList<ZListBoxItem *> *ZListBox::itemsChecked()
 {
     m_checkedCache.clear();
-    for (ZListBoxItem *row : m_items) {
-        if (row->m_checked)
-            m_checkedCache.append(row);
+    for (int i = 0; i < count(); ++i) {
+        if (m_rows[size_t(i)].flags & Checked)
+            m_checkedCache.append(item(i));
     }
     return &m_checkedCache;
 }
 
+bool ZListBox::isActivatable(int index) const
+{
+    const ZListBoxItem *object = objectAt(index);
+    return !object || object->isActivatable();
+}
+
 void ZListBox::activateItem(int index)
 {
-    ZListBoxItem *row = item(index);
-    if (!row || !row->isActivatable())
+    if (index < 0 || index >= count() || !isActivatable(index))
         return;
+    const quint64 shape = m_shape;
     setCurrentItem(index);
     if (hasCheckBoxes())
-        checkItem(index, !row->m_checked);
+        checkItem(index, !isChecked(index));
     emit selected(index);
     // A slot may have cleared the list; hand on the row only while it is still there.
-    if (item(index) != row)
+    if (m_shape != shape)
         return;
     emit returnPressed(index);
-    if (item(index) != row)
+    if (m_shape != shape)
         return;
-    if (auto *setting = dynamic_cast<ZSettingItem *>(row))
-        emit returnPressed(setting);
+    if (ZListBoxItem *object = objectAt(index)) {
+        if (ZSettingItem *setting = object->settingItem())
+            emit returnPressed(setting);
+    }
+}
+
+void ZListBox::updateItem(const ZListBoxItem *item)
+{
+    const int i = index(item);
+    if (i >= 0)
+        updateRow(i);
 }
 
 int ZListBox::rowHeight() const
@@ -251,6 +417,7 @@ void ZListBox::updateRow(int index)
 {
     if (index < 0 || index >= count())
         return;
+    m_layouts.remove(index);
     const int top = topItem();
     if (index < top || index > top + visibleRows())
         return;
@@ -271,7 +438,7 @@ int ZListBox::moveCurrent(int from, int step) const
             i = 0;
         else if (i < 0)
             i = n - 1;
-        if (m_items[size_t(i)]->isActivatable())
+        if (isActivatable(i))
             return i;
     }
     return from;
@@ -285,25 +452,57 @@ int ZListBox::rowAt(const QPoint &pos) const
     return row < count() ? row : -1;
 }
 
-void ZListBox::takeRow(ZListBoxItem *row)
+void ZListBox::dropTextLayouts()
 {
-    const int i = index(row);
-    if (i < 0)
-        return;
-    m_items.erase(m_items.begin() + i);
-    for (int j = i; j < count(); ++j)
-        m_items[size_t(j)]->m_row = j;
-    row->m_listBox = nullptr;
-    row->m_row = -1;
-    m_checkedCache.removeAll(row);
-    if (m_current == i)
-        m_current = -1;
-    else if (m_current > i)
-        --m_current;
-    if (m_pressedRow == i)
-        m_pressedRow = -1;
-    scheduleScrollBarUpdate();
-    viewport()->update();
+    m_layouts.clear();
+    m_layoutWidth = -1;
+}
+
+// The elided name of a bulk row, laid out once while the row stays on the
+// screen: a Down step then shapes no text but the rows it brings in.
+const QStaticText &ZListBox::textLayout(int index, const Row &row, int width)
+{
+    if (width != m_layoutWidth) {
+        m_layouts.clear();
+        m_layoutWidth = width;
+    }
+    auto it = m_layouts.find(index);
+    if (it != m_layouts.end())
+        return *it;
+    // Keep the cache to about the screen's rows around the top.
+    const int top = topItem();
+    const int keep = 2 * visibleRows() + 2;
+    if (m_layouts.size() > 2 * keep) {
+        for (auto drop = m_layouts.begin(); drop != m_layouts.end();) {
+            if (drop.key() < top - keep || drop.key() > top + keep)
+                drop = m_layouts.erase(drop);
+            else
+                ++drop;
+        }
+    }
+    const QFontMetrics metrics(font());
+    QStaticText layout(metrics.elidedText(bulkText(row).toString(), Qt::ElideRight, width));
+    layout.setTextFormat(Qt::PlainText);
+    layout.setPerformanceHint(QStaticText::AggressiveCaching);
+    layout.prepare(QTransform(), font());
+    return *m_layouts.insert(index, layout);
+}
+
+void ZListBox::paintBulkRow(QPainter *painter, const QRect &rect, int index, bool current)
+{
+    const Row &row = m_rows[size_t(index)];
+    const bool checked = row.flags & Checked;
+    ZListBoxItem::paintLine(
+        painter, rect, m_layout, current, checked, true,
+        [&](int sub) -> const QPixmap & { return sub + 1 == row.sub ? m_icons.at(row.icon) : m_icons.at(0); },
+        [&](QPainter *p, const QRect &textRect, int sub) {
+            if (sub != row.sub)
+                return;
+            const QStaticText &layout = textLayout(index, row, textRect.width());
+            const int y = textRect.top() + (textRect.height() - p->fontMetrics().height()) / 2;
+            p->setPen(Look::listText());
+            p->drawStaticText(textRect.left(), y, layout);
+        });
 }
 
 void ZListBox::paintEvent(QPaintEvent *event)
@@ -319,7 +518,10 @@ void ZListBox::paintEvent(QPaintEvent *event)
         const QRect row(0, y, width, m_rowHeight);
         if (!row.intersects(event->rect()))
             continue;
-        m_items[size_t(i)]->paint(&p, row, i == m_current);
+        if (ZListBoxItem *object = objectAt(i))
+            object->paint(&p, row, i == m_current);
+        else
+            paintBulkRow(&p, row, i, i == m_current);
     }
 }
 
@@ -350,7 +552,7 @@ void ZListBox::keyPressEvent(QKeyEvent *event)
         int target = m_current < 0 ? 0 : m_current + (event->key() == Qt::Key_PageDown ? rows : -rows);
         target = qBound(0, target, count() - 1);
         const int step = event->key() == Qt::Key_PageDown ? 1 : -1;
-        if (!m_items[size_t(target)]->isActivatable())
+        if (!isActivatable(target))
             target = moveCurrent(target, step);
         if (target >= 0)
             setCurrentItem(target);
@@ -398,7 +600,7 @@ void ZListBox::mouseReleaseEvent(QMouseEvent *event)
     m_pressedRow = -1;
     if (event->button() != Qt::LeftButton || row < 0 || row != pressed)
         return;
-    if (m_items[size_t(row)]->isActivatable())
+    if (isActivatable(row))
         activateItem(row);
 }
 
@@ -410,7 +612,19 @@ void ZListBox::resizeEvent(QResizeEvent *event)
         ensureVisible(m_current);
 }
 
-void ZListBox::scrollContentsBy(int, int)
+void ZListBox::scrollContentsBy(int, int dy)
 {
-    viewport()->update();
+    // The scroll bar counts rows: move the drawn rows by as many row heights;
+    // Qt paints the strip that comes in.
+    if (dy != 0 && qAbs(dy) < visibleRows() + 1)
+        viewport()->scroll(0, dy * m_rowHeight);
+    else
+        viewport()->update();
+}
+
+void ZListBox::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        dropTextLayouts();
+    QAbstractScrollArea::changeEvent(event);
 }

@@ -132,9 +132,20 @@ ZListBoxItem::ZListBoxItem(ZListBox *listBox, const QString &text)
 
 ZListBoxItem::~ZListBoxItem()
 {
-    if (m_listBox && m_row >= 0)
-        m_listBox->takeRow(this);
+    if (m_inList && m_listBox)
+        m_listBox->takeItem(this);
     delete m_data;
+}
+
+void ZListBoxItem::attachTo(ZListBox *listBox)
+{
+    m_listBox = listBox;
+    m_inList = listBox != nullptr;
+}
+
+bool ZListBoxItem::isChecked() const
+{
+    return m_inList && m_listBox && m_listBox->isChecked(m_listBox->index(this));
 }
 
 void ZListBoxItem::appendSubItem(int index, const QString &text, bool, const QPixmap *pixmap)
@@ -211,7 +222,7 @@ void ZListBoxItem::setEnabled(bool enabled)
 // key; the list is left without a current row until a key makes one.
 void ZListBoxItem::dropHighlightIfUnusable()
 {
-    if (!isActivatable() && m_listBox && m_row >= 0 && m_listBox->currentItem() == m_row)
+    if (!isActivatable() && m_inList && m_listBox && m_listBox->currentItem() == m_listBox->index(this))
         m_listBox->setCurrentItem(-1);
 }
 
@@ -222,8 +233,8 @@ int ZListBoxItem::height() const
 
 void ZListBoxItem::changed()
 {
-    if (m_listBox && m_row >= 0)
-        m_listBox->updateRow(m_row);
+    if (m_inList && m_listBox)
+        m_listBox->updateItem(this);
 }
 
 const QPixmap &ZListBoxItem::pixmapRef(int index) const
@@ -238,25 +249,25 @@ const QString &ZListBoxItem::textRef(int index, int n) const
     return text ? *text : empty;
 }
 
-void ZListBoxItem::paint(QPainter *painter, const QRect &rect, bool current) const
+void ZListBoxItem::paintLine(QPainter *painter, const QRect &rect, const QByteArray &layout, bool current,
+                             bool checked, bool enabled, const std::function<const QPixmap &(int sub)> &iconOf,
+                             const std::function<void(QPainter *, const QRect &, int)> &drawText)
 {
     if (current)
         painter->fillRect(rect, Look::highlight());
-    const bool active = m_enabled;
-    const QByteArray layout = m_listBox ? m_listBox->layoutLetters() : QByteArray("IM");
     int x = rect.left() + 4;
     const int right = rect.right() - 3;
     for (int sub = 0; sub < layout.size() && x < right; ++sub) {
         switch (layout.at(sub)) {
         case 'C': {
             const int box = 13;
-            Look::paintCheckBox(painter, QRect(x, rect.top() + (rect.height() - box) / 2, box, box), m_checked,
-                                active);
+            Look::paintCheckBox(painter, QRect(x, rect.top() + (rect.height() - box) / 2, box, box), checked,
+                                enabled);
             x += box + 6;
             break;
         }
         case 'I': {
-            const QPixmap &pm = pixmapRef(sub);
+            const QPixmap &pm = iconOf(sub);
             const int s = Look::IconSize;
             if (!pm.isNull()) {
                 const QRect target(x, rect.top() + (rect.height() - s) / 2, s, s);
@@ -270,15 +281,23 @@ void ZListBoxItem::paint(QPainter *painter, const QRect &rect, bool current) con
             x += s + 6;
             break;
         }
-        default: {
-            const QString &text = textRef(sub, 0);
-            painter->setPen(active ? Look::listText() : Look::disabledText());
-            const QRect textRect(x, rect.top(), right - x, rect.height());
-            painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                              painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+        default:
+            drawText(painter, QRect(x, rect.top(), right - x, rect.height()), sub);
             x = right;
             break;
         }
-        }
     }
+}
+
+void ZListBoxItem::paint(QPainter *painter, const QRect &rect, bool current) const
+{
+    const bool active = m_enabled;
+    const QByteArray layout = m_listBox ? m_listBox->layoutLetters() : QByteArray("IM");
+    paintLine(
+        painter, rect, layout, current, isChecked(), active, [this](int sub) -> const QPixmap & { return pixmapRef(sub); },
+        [this, active](QPainter *p, const QRect &textRect, int sub) {
+            p->setPen(active ? Look::listText() : Look::disabledText());
+            p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                        p->fontMetrics().elidedText(textRef(sub, 0), Qt::ElideRight, textRect.width()));
+        });
 }

@@ -1,17 +1,21 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 class ZListBox;
+class ZSettingItem;
 
 // One row of a ZListBox. A row holds sub-items by index; each sub-item holds a
 // list of texts (appended in order) and a pixmap. For the item type "%I%M" the
 // icon is sub-item 0 and the name sub-item 1; for "%C%I%M" the check box is 0,
 // the icon 1 and the name 2.
 //
-// Rows are kept small, since a folder listing can hold 100,000 of them.
+// A row's check mark is the list's: a row knows its list, and the list its rows.
 class ZListBoxItem {
 public:
     explicit ZListBoxItem(ZListBox *listBox = nullptr, const QString &text = QString());
@@ -29,7 +33,7 @@ public:
     void setPixmap(int index, const QPixmap &pixmap, bool flag1 = true, bool flag2 = false);
     QPixmap pixmap(int index) const;
 
-    bool isChecked() const { return m_checked; }
+    bool isChecked() const;
     void setSelectable(bool selectable);
     bool isSelectable() const { return m_selectable; }
     void setEnabled(bool enabled);
@@ -40,6 +44,17 @@ public:
     // Height this kind of row wants (one text line, or title and value).
     virtual int height() const;
     virtual void paint(QPainter *painter, const QRect &rect, bool current) const;
+    // The row as a settings row, for rows that are one.
+    virtual ZSettingItem *settingItem() { return nullptr; }
+
+    // Called by the list that takes the row (nullptr when it lets go).
+    void attachTo(ZListBox *listBox);
+
+    // How a one-line row is drawn, by the item type's letters: check box, icon
+    // of the sub-item, then the first text sub-item in the rest of the line.
+    static void paintLine(QPainter *painter, const QRect &rect, const QByteArray &layout, bool current, bool checked,
+                          bool enabled, const std::function<const QPixmap &(int sub)> &iconOf,
+                          const std::function<void(QPainter *, const QRect &textRect, int sub)> &drawText);
 
 protected:
     // Repaints the row after a change.
@@ -49,13 +64,12 @@ protected:
     const QString &textRef(int index, int n) const;
 
 private:
-    friend class ZListBox;
     struct Storage;
     void dropHighlightIfUnusable();
     ZListBox *m_listBox = nullptr;
     Storage *m_data = nullptr;
-    int m_row = -1;
-    bool m_checked = false;
+    // Whether m_listBox holds the row (a row made for a list is not in it until inserted).
+    bool m_inList = false;
     bool m_selectable = true;
     bool m_enabled = true;
 };

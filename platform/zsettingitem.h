@@ -12,6 +12,7 @@ public:
     ~ZSettingItem() override;
 
     void setPixmap(int index, const QPixmap &pixmap) { ZListBoxItem::setPixmap(index, pixmap); }
+    ZSettingItem *settingItem() override { return this; }
 };
 
 Q_DECLARE_METATYPE(ZSettingItem *)

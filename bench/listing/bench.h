@@ -92,8 +92,9 @@ struct Folder {
 // a few in other scripts, one in 25 hidden, created in shuffled order.
 Folder makeFolder(const QString &path, int entries, unsigned seed);
 
-// One run of `ls -l folder`, its output to /dev/null, wall time in ms.
-double lsMs(const QString &folder);
+// One run of `ls <option> folder` (-l by default; -f reads without sorting or
+// stat), its output to /dev/null, wall time in ms.
+double lsMs(const QString &folder, const char *option = "-l");
 // QFileSystemModel filling a shown QListView with the folder until all
 // `entries` rows are there and painted; wall time in ms.
 double fileSystemModelMs(const QString &folder, int entries);

@@ -8,7 +8,14 @@
 // and per ratio; exits 0. The programs say when their window is painted: see
 // HANDSET_REPORT_FIRST_PAINT in platform/firstpaintreport.h.
 //
-//   build/bin/bench_listing
+// The whole file manager process, from its start until its window shows the
+// folder painted and idle, is also measured against `ls -f` and `ls -l` on
+// the same folder, with its peak memory: at 1,000, 10,000 and 100,000
+// entries, and with --large also at 500,000 and 1,000,000. The folders go
+// into a temporary folder under --dir (default: the system's temporary
+// folder), so a run on tmpfs and one on the ordinary disk compare the two.
+//
+//   build/bin/bench_listing [--large] [--dir=/var/tmp]
 
 #include "bench.h"
 #include "filedialog.h"
@@ -135,10 +142,61 @@ void measureStarts(const std::initializer_list<Program *> &programs, const QStri
 
 }
 
+// The whole file manager process on a folder against `ls -f` and `ls -l` on
+// it, taking turns, one start each per round.
+void measureWholeProcess(const QString &filemanager, const Folder &folder, const QStringList &environment, int rounds)
+{
+    std::vector<double> fm, lsF, lsL, peaks;
+    for (int round = 0; round <= rounds; ++round) {
+        const Start start = startToFirstPaint(filemanager, {folder.path}, environment);
+        const double f = lsMs(folder.path, "-f");
+        const double l = lsMs(folder.path, "-l");
+        if (start.ms < 0) {
+            std::printf("filemanager did not report its first paint: %s\n", start.output.constData());
+            continue;
+        }
+        if (round == 0)
+            continue;
+        fm.push_back(start.ms);
+        peaks.push_back(start.peakMiB);
+        lsF.push_back(f);
+        lsL.push_back(l);
+    }
+    const QString n = QString::number(folder.entries);
+    const double ms = median(fm);
+    const double f = median(lsF);
+    const double l = median(lsL);
+    const double peak = median(peaks);
+    const bool big = folder.entries >= 500000;
+    figure(QStringLiteral("whole process start to painted, filemanager, %1 entries, median of %2").arg(n).arg(fm.size()), ms, "ms");
+    figure(QStringLiteral("ls -f, %1 entries").arg(n), f, "ms");
+    figure(QStringLiteral("ls -l, %1 entries").arg(n), l, "ms");
+    ratio(QStringLiteral("whole process, filemanager / ls -f, %1 entries").arg(n), ms, f,
+          big ? QStringLiteral("<= 1.5") : QString());
+    ratio(QStringLiteral("whole process, filemanager / ls -l, %1 entries").arg(n), ms, l);
+    figure(QStringLiteral("peak memory (VmHWM), filemanager, %1 entries").arg(n), peak, "MiB",
+           folder.entries == 500000 ? QStringLiteral("<= 75 MiB")
+                                    : folder.entries == 1000000 ? QStringLiteral("<= 100 MiB") : QString());
+    figure(QStringLiteral("peak memory per entry, filemanager, %1 entries").arg(n), peak * 1048576.0 / folder.entries, "bytes");
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir;
+    bool large = false;
+    QString base = QDir::tempPath();
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--large")
+            large = true;
+        else if (arg.startsWith("--dir="))
+            base = QFile::decodeName(arg.mid(6));
+        else {
+            std::fprintf(stderr, "usage: bench_listing [--large] [--dir=FOLDER]\n");
+            return 2;
+        }
+    }
+    QTemporaryDir dir(base + QLatin1String("/bench_listing-XXXXXX"));
     if (!dir.isValid()) {
         std::fprintf(stderr, "bench_listing: no temporary folder\n");
         return 1;
@@ -158,6 +216,7 @@ int main(int argc, char **argv)
 
     std::printf("bench_listing: QT_QPA_PLATFORM=offscreen, median of %d runs after a warm-up, LANG=%s\n", Runs,
                 qgetenv("LANG").constData());
+    std::printf("folders under %s\n", qPrintable(root));
     QElapsedTimer made;
     made.start();
     std::vector<Folder> folders;
@@ -249,6 +308,15 @@ int main(int argc, char **argv)
         for (Program *p : {&fmBig, &fmEmpty, &vorlaine})
             ratio(QStringLiteral("peak memory, %1 / %2").arg(p->name, peer->name), p->peakMiB, peer->peakMiB);
     }
+
+    // The whole process against the directory read itself.
+    std::vector<Folder> wholeFolders = folders;
+    if (large) {
+        for (const int size : {500000, 1000000})
+            wholeFolders.push_back(makeFolder(QStringLiteral("%1/f%2").arg(root).arg(size), size, unsigned(size)));
+    }
+    for (const Folder &f : wholeFolders)
+        measureWholeProcess(bin + QLatin1String("/filemanager"), f, environment, f.entries >= 500000 ? 5 : Runs);
     figure(QStringLiteral("bench time"), msSince(made) / 1000.0, "s");
     return 0;
 }

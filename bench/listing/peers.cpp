@@ -14,12 +14,12 @@ extern char **environ;
 
 namespace Bench {
 
-double lsMs(const QString &folder)
+double lsMs(const QString &folder, const char *option)
 {
     QByteArray path = QFile::encodeName(folder);
     char ls[] = "ls";
-    char longFormat[] = "-l";
-    char *argv[] = {ls, longFormat, path.data(), nullptr};
+    QByteArray flag(option);
+    char *argv[] = {ls, flag.data(), path.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

@@ -4,7 +4,8 @@
 // once its window has been painted and the event loop next waits, exactly as
 // the handset programs do. With the argument --text the window shows one line
 // of text, so that the start includes loading the fonts, as every program
-// that shows a word does.
+// that shows a word does. With --keys as well, the line counts the keys
+// pressed: the peer of the key-step measurement, one label repainted per key.
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -53,6 +54,28 @@ private:
     bool m_painted = false;
 };
 
+// Shows the number of keys pressed in the label.
+class KeyCounter : public QObject {
+public:
+    KeyCounter(QWidget *window, QLabel *label)
+        : m_label(label)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            m_label->setNum(++m_keys);
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+    int m_keys = 0;
+};
+
 }
 
 int main(int argc, char **argv)
@@ -60,9 +83,16 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QWidget window;
     window.resize(240, 320);
-    if (argc > 1 && qstrcmp(argv[1], "--text") == 0) {
+    const QStringList args = app.arguments();
+    std::unique_ptr<KeyCounter> counter;
+    if (args.contains(QStringLiteral("--text"))) {
         auto *layout = new QVBoxLayout(&window);
-        layout->addWidget(new QLabel(QStringLiteral("Hello"), &window));
+        auto *label = new QLabel(QStringLiteral("Hello"), &window);
+        layout->addWidget(label);
+        if (args.contains(QStringLiteral("--keys"))) {
+            window.setFocusPolicy(Qt::StrongFocus);
+            counter = std::make_unique<KeyCounter>(&window, label);
+        }
     }
     std::unique_ptr<FirstPaint> report;
     if (!qEnvironmentVariableIsEmpty("HANDSET_REPORT_FIRST_PAINT"))

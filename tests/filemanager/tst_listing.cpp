@@ -8,6 +8,7 @@
 #include "zlistboxitem.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <fcntl.h>
@@ -35,6 +36,7 @@ private slots:
     void resolvedPaths();
     void vanishedFolder();
     void unreadableFolder();
+    void slowReadingSaysSoAndFillsIn();
 
 private:
     std::unique_ptr<TestSupport::HandsetRoot> m_root;
@@ -335,6 +337,44 @@ void TestListing::vanishedFolder()
 
     activateRow(window.get(), QStringLiteral(".."));
     QCOMPARE(window->currentFolder(), m_work);
+}
+
+// A reading longer than a blink (forced here) shows "reading" on the
+// instruction line with the ".." row, answers the keys meanwhile, and fills the
+// list in once read; a newer listing or Back while reading wins.
+void TestListing::slowReadingSaysSoAndFillsIn()
+{
+    const QString folder = m_work + QLatin1String("/slow");
+    QVERIFY(makeTree(folder, {QStringLiteral("d:sub/deep"), QStringLiteral("f:b"), QStringLiteral("f:a")}));
+    auto window = startWindow(m_work, {m_work});
+    fileDialog::setReadingWait(-1);
+    const auto restore = qScopeGuard([] { fileDialog::setReadingWait(100); });
+    const QStringList rows = {QStringLiteral(".."), QStringLiteral("sub"), QStringLiteral("a"), QStringLiteral("b")};
+
+    window->listDir(folder, fileDialog::ModeBrowse);
+    // The test window has no catalogue: the key stands for its text.
+    QCOMPARE(window->instructText(), QStringLiteral("FT_READING"));
+    QCOMPARE(rowTexts(window.get()), QStringList{QStringLiteral("..")});
+    press(window.get(), Qt::Key_Down);
+    QCOMPARE(window->listBox()->currentItem(), 0);
+    QTRY_COMPARE(rowTexts(window.get()), rows);
+    QCOMPARE(window->currentFolder(), folder);
+    QCOMPARE(window->instructText(), folder);
+    // The row the user moved to while reading stays current.
+    QCOMPARE(window->listBox()->currentItem(), 0);
+
+    // A listing made while another is read replaces it for good.
+    window->listDir(folder + QLatin1String("/sub"), fileDialog::ModeBrowse);
+    window->listDir(folder, fileDialog::ModeBrowse);
+    QTRY_COMPARE(rowTexts(window.get()), rows);
+    QTest::qWait(50);
+    QCOMPARE(rowTexts(window.get()), rows);
+
+    // Back while "sub" is read leads up from "sub".
+    window->listDir(folder + QLatin1String("/sub"), fileDialog::ModeBrowse);
+    press(window.get(), Qt::Key_F2);
+    QTRY_COMPARE(rowTexts(window.get()), rows);
+    QCOMPARE(window->currentFolder(), folder);
 }
 
 void TestListing::unreadableFolder()

@@ -5,6 +5,8 @@
 #include "zsettingitem.h"
 
 #include <QElapsedTimer>
+#include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -46,6 +48,9 @@ private slots:
     void tapMakesCurrentAndActivates();
     void subItemsTextsAndPixmaps();
     void hundredThousandRows();
+    void bulkRows();
+    void scrolledPaintMatchesFullPaint_data();
+    void scrolledPaintMatchesFullPaint();
 
 private:
     // Fills the list; each letter is a row: s selectable, u not selectable, d disabled.
@@ -373,6 +378,139 @@ void TestZListBox::hundredThousandRows()
     m_list->clear();
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(m_list->count(), 0);
+}
+
+
+
+
+namespace {
+// Names one after another in one string, as the folder reader hands them on.
+QString joined(const QStringList &names, std::vector<ZTextSpan> *spans)
+{
+    QString text;
+    for (const QString &name : names) {
+        spans->push_back(ZTextSpan{quint32(text.size()), quint32(name.size())});
+        text += name;
+    }
+    return text;
+}
+
+QPixmap square(const QColor &color)
+{
+    QPixmap pm(16, 16);
+    pm.fill(color);
+    return pm;
+}
+}
+
+// Rows appended in bulk read, check, activate and go like object rows, and
+// become objects only when asked for.
+void TestZListBox::bulkRows()
+{
+    m_list->setItemType(QStringLiteral("%C%I%M"));
+    m_list->clear();
+    std::vector<ZTextSpan> folderSpans, fileSpans;
+    QString text = joined({QStringLiteral("alpha"), QStringLiteral("beta")}, &folderSpans);
+    const QStringList files = {QStringLiteral("c.txt"), QStringLiteral("d.txt"), QStringLiteral("e.txt")};
+    for (const QString &name : files) {
+        fileSpans.push_back(ZTextSpan{quint32(text.size()), quint32(name.size())});
+        text += name;
+    }
+    const QPixmap folderIcon = square(Qt::yellow);
+    const QPixmap fileIcon = square(Qt::white);
+    m_list->appendRows(text, folderSpans, 2, folderIcon);
+    m_list->appendRows(text, fileSpans, 2, fileIcon);
+    QCOMPARE(m_list->count(), 5);
+    QCOMPARE(m_list->rowText(3, 2), QStringLiteral("d.txt"));
+    QCOMPARE(m_list->rowText(3, 1), QString());
+
+    // Keys: Down twice, select toggles the check box of "beta".
+    QSignalSpy selected(m_list, &ZListBox::selected);
+    pressKey(m_popup.get(), Qt::Key_Down);
+    pressKey(m_popup.get(), Qt::Key_Down);
+    pressKey(m_popup.get(), Qt::Key_Select);
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.at(0).at(0).toInt(), 1);
+    QVERIFY(m_list->isChecked(1));
+    m_list->checkItem(4, true);
+
+    QList<ZListBoxItem *> *checked = m_list->itemsChecked();
+    QCOMPARE(checked->size(), 2);
+    QCOMPARE(checked->at(0)->getSubItemText(2, 0, true), QStringLiteral("beta"));
+    QCOMPARE(checked->at(0)->pixmap(1).cacheKey(), folderIcon.cacheKey());
+    QCOMPARE(checked->at(1)->getSubItemText(2, 0, true), QStringLiteral("e.txt"));
+    QCOMPARE(checked->at(1)->pixmap(1).cacheKey(), fileIcon.cacheKey());
+    QVERIFY(checked->at(1)->isChecked());
+    // The same object each time, and it knows its row.
+    ZListBoxItem *row = m_list->item(1);
+    QCOMPARE(m_list->item(1), row);
+    QCOMPARE(m_list->index(row), 1);
+
+    // An object put in among the bulk rows moves them on.
+    auto *inserted = new ZListBoxItem(m_list, QString());
+    inserted->appendSubItem(2, QStringLiteral("new"));
+    m_list->insertItem(inserted, 1, true);
+    QCOMPARE(m_list->index(row), 2);
+    QCOMPARE(m_list->currentItem(), 2);
+    QStringList texts;
+    for (int i = 0; i < m_list->count(); ++i)
+        texts << m_list->rowText(i, 2);
+    QCOMPARE(texts, QStringList({"alpha", "new", "beta", "c.txt", "d.txt", "e.txt"}));
+    QVERIFY(m_list->isChecked(2));
+
+    // Deleting a row's object takes the row out.
+    delete row;
+    QCOMPARE(m_list->count(), 5);
+    QCOMPARE(m_list->rowText(2, 2), QStringLiteral("c.txt"));
+    QCOMPARE(m_list->currentItem(), -1);
+    QCOMPARE(m_list->index(inserted), 1);
+    QCOMPARE(m_list->itemsChecked()->size(), 1);
+    m_list->clear();
+    QCOMPARE(m_list->count(), 0);
+}
+
+void TestZListBox::scrolledPaintMatchesFullPaint_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("presses");
+    QTest::newRow("down-past-the-screen") << int(Qt::Key_Down) << 40;
+    QTest::newRow("page-down") << int(Qt::Key_PageDown) << 5;
+    QTest::newRow("up-wraps-to-the-end") << int(Qt::Key_Up) << 3;
+}
+
+// What scrolling leaves on the screen (the drawn rows moved, the rows coming
+// in painted, cached text layouts) is what a full paint of the list draws.
+void TestZListBox::scrolledPaintMatchesFullPaint()
+{
+    QFETCH(int, key);
+    QFETCH(int, presses);
+    m_list->setItemType(QStringLiteral("%I%M"));
+    m_list->clear();
+    QStringList names;
+    for (int i = 0; i < 200; ++i)
+        names << QStringLiteral("row %1 %2").arg(i).arg(QString(i % 7, QLatin1Char('w')));
+    std::vector<ZTextSpan> spans;
+    const QString text = joined(names, &spans);
+    m_list->appendRows(text, spans, 1, square(Qt::blue));
+    QCoreApplication::processEvents();
+    QScreen *screen = m_popup->screen();
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        const QPoint at = m_list->viewport()->mapTo(m_popup.get(), QPoint(0, 0));
+        return screen->grabWindow(m_popup->winId(), at.x(), at.y(), m_list->viewport()->width(),
+                                  m_list->viewport()->height())
+            .toImage();
+    };
+    for (int i = 0; i < presses; ++i) {
+        pressKey(m_popup.get(), Qt::Key(key));
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(m_list->topItem() > 0);
+    const QImage scrolled = shown();
+    QVERIFY(!scrolled.isNull());
+    m_list->viewport()->repaint();
+    const QImage full = shown();
+    QCOMPARE(scrolled, full);
 }
 
 QTEST_MAIN(TestZListBox)
