@@ -150,6 +150,12 @@ ReadResult readWholeFile(const QByteArray &name, QByteArray &data)
     return result;
 }
 
+bool isRegularFile(const QString &path, qint64 maxSize)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxSize;
+}
+
 const char *readFailureReason(ReadResult result)
 {
     switch (result) {

@@ -21,6 +21,11 @@ ReadResult readWholeFile(const QString &path, QByteArray &data);
 // The same for a name in the file system's bytes, taken as they are.
 ReadResult readWholeFile(const QByteArray &name, QByteArray &data);
 
+// Whether the path names a regular file (after following links) of at most
+// maxSize bytes: a file that may be handed to a reader that would block on a
+// FIFO or read a device without end.
+bool isRegularFile(const QString &path, qint64 maxSize = MaxReadableFileSize);
+
 // Why a file was not read, for a diagnostic line; empty for Read and Missing.
 const char *readFailureReason(ReadResult result);
 
