@@ -1,5 +1,6 @@
 #include "languagecatalogue.h"
 
+#include "atomicfile.h"
 #include "handsetroot.h"
 
 #include <QByteArrayView>
@@ -18,25 +19,16 @@ void debugLine(const char *format, const QByteArray &argument)
     std::fprintf(stderr, format, argument.constData());
 }
 
-// Reads a whole file through stdio; false when it can't be opened or read
-// (a folder opens but fails to read, and counts as unreadable).
-bool readWholeFile(const QByteArray &fileName, QByteArray *data)
+// Only a regular file of sane size is read, opened so that a FIFO or device
+// can't block; anything else is taken as missing.
+Handset::ReadResult readWholeFile(const QByteArray &fileName, QByteArray *data)
 {
-    std::FILE *file = std::fopen(fileName.constData(), "rb");
-    if (!file)
-        return false;
-    char chunk[65536];
-    bool ok = true;
-    for (;;) {
-        const size_t got = std::fread(chunk, 1, sizeof chunk, file);
-        data->append(chunk, qsizetype(got));
-        if (got < sizeof chunk) {
-            ok = !std::ferror(file);
-            break;
-        }
-    }
-    std::fclose(file);
-    return ok;
+    return Handset::readWholeFile(fileName, *data);
+}
+
+bool isRefused(Handset::ReadResult read)
+{
+    return read == Handset::ReadResult::NotRegular || read == Handset::ReadResult::TooLarge;
 }
 
 }
@@ -55,15 +47,23 @@ LanguageCatalogue::~LanguageCatalogue()
 
 QByteArray LanguageCatalogue::languageCode()
 {
-    QFile config(Handset::rootedPath(QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_system.cfg")));
-    if (!config.open(QIODevice::ReadOnly))
+    const QByteArray configName =
+        QFile::encodeName(Handset::rootedPath(QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_system.cfg")));
+    QByteArray config;
+    const Handset::ReadResult read = readWholeFile(configName, &config);
+    if (isRefused(read))
+        std::fprintf(stderr, "liblc --debug--: error get system config '%s': %s\n", configName.constData(),
+                     Handset::readFailureReason(read));
+    if (read != Handset::ReadResult::Read)
         return defaultLanguage;
     // Whole lines, however long: a long line is never split into pieces that
     // could pass for a line of their own.
-    while (!config.atEnd()) {
-        QByteArray line = config.readLine();
-        if (line.endsWith('\n'))
-            line.chop(1);
+    for (qsizetype start = 0; start < config.size();) {
+        qsizetype end = config.indexOf('\n', start);
+        if (end < 0)
+            end = config.size();
+        const QByteArray line = config.mid(start, end - start);
+        start = end + 1;
         if (line.startsWith(languagePrefix)) {
             // The code goes into a file name, which ends at a NUL byte: past
             // one, the name would lose its ".lng" and name another file.
@@ -88,8 +88,13 @@ void LanguageCatalogue::load()
 {
     const QByteArray fileName = catalogueFileName();
     QByteArray data;
-    if (!readWholeFile(fileName, &data)) {
-        debugLine("liblc --debug--: error get lngfile '%s'\n", fileName);
+    const Handset::ReadResult read = readWholeFile(fileName, &data);
+    if (read != Handset::ReadResult::Read) {
+        if (isRefused(read))
+            std::fprintf(stderr, "liblc --debug--: error get lngfile '%s': %s\n", fileName.constData(),
+                         Handset::readFailureReason(read));
+        else
+            debugLine("liblc --debug--: error get lngfile '%s'\n", fileName);
         contents = new char[1];
         contents[0] = '\0';
         m_size = 0;

@@ -5,7 +5,8 @@
 // writes of group, key and value, each a string with an encoding chosen by a
 // byte from the end (UTF-8, Latin-1, or raw UTF-16 units for lone
 // surrogates). One input in eight also goes through ZConfig on a real file
-// with the typed write forms; the rest stays in memory for speed.
+// with the typed write forms, one more as a single change of several keys;
+// the rest stays in memory for speed.
 
 #include "fuzzsupport.h"
 #include "zconfig.h"
@@ -130,7 +131,9 @@ QByteArray checkWrite(const QByteArray &old, View &before, const Write &w)
 }
 
 // The same writes through ZConfig on a file; the document is the reference.
-void checkThroughFile(const QByteArray &content, const QList<Write> &writes)
+// With together, they go in as one change of several keys, which must leave
+// the same bytes as the writes one by one.
+void checkThroughFile(const QByteArray &content, const QList<Write> &writes, bool together)
 {
     const QByteArray path = FuzzSupport::scratchFolder() + "/config.ini";
     if (!FuzzSupport::writeFile(path, content))
@@ -139,7 +142,34 @@ void checkThroughFile(const QByteArray &content, const QList<Write> &writes)
     ZConfigDocument doc(content);
     if (config.groupList() != doc.groups())
         fail("ZConfig lists other groups than its document", visible(content));
-    for (const Write &w : writes) {
+    if (together) {
+        ZConfig::Changes changes;
+        for (const Write &w : writes) {
+            switch (w.form) {
+            case Form::Text:
+                changes.set(w.group, w.key, w.value);
+                doc.setValue(w.group, w.key, w.value);
+                break;
+            case Form::Bytes:
+                changes.set(w.group, w.key, w.value.toUtf8());
+                doc.setValue(w.group, w.key, QString::fromUtf8(w.value.toUtf8()));
+                break;
+            case Form::Bool:
+                changes.set(w.group, w.key, w.flag);
+                doc.setValue(w.group, w.key, w.flag ? QStringLiteral("true") : QStringLiteral("false"));
+                break;
+            case Form::Int:
+                changes.set(w.group, w.key, w.number);
+                doc.setValue(w.group, w.key, QString::number(w.number));
+                break;
+            }
+        }
+        if (!config.writeEntries(changes))
+            fail("ZConfig::writeEntries failed", visible(content));
+        if (FuzzSupport::readFile(path) != doc.bytes())
+            fail("the file after several keys at once differs from the writes one by one", visible(content));
+    }
+    for (const Write &w : together ? QList<Write>() : writes) {
         QString stored = w.value;
         bool ok = false;
         switch (w.form) {
@@ -191,7 +221,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider input(data, size);
-    const bool throughFile = input.ConsumeIntegralInRange<int>(0, 7) == 7;
+    const int route = input.ConsumeIntegralInRange<int>(0, 7);
+    const bool throughFile = route >= 6;
     const std::string raw = input.ConsumeRandomLengthString(size);
     const QByteArray content(raw.data(), qsizetype(raw.size()));
 
@@ -212,6 +243,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const Write &w : std::as_const(writes))
         bytes = checkWrite(bytes, view, w);
     if (throughFile)
-        checkThroughFile(content, writes);
+        checkThroughFile(content, writes, route == 7);
     return 0;
 }

@@ -103,31 +103,73 @@ void syncFolder(const QByteArray &target, bool &ok)
 
 ReadResult readWholeFile(const QString &path, QByteArray &data)
 {
+    return readWholeFile(QFile::encodeName(path), data);
+}
+
+ReadResult readWholeFile(const QByteArray &name, QByteArray &data)
+{
     data.clear();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Judged before opening, so that a FIFO, socket or device is never opened
+    // at all; judged again on what was opened, in case the name changed.
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    if (!S_ISREG(st.st_mode))
+        return ReadResult::NotRegular;
+    if (st.st_size > MaxReadableFileSize)
+        return ReadResult::TooLarge;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return ReadResult::Failed;
-    }
+    ReadResult result = ReadResult::Read;
+    if (::fstat(fd, &st) != 0)
+        result = ReadResult::Failed;
+    else if (!S_ISREG(st.st_mode))
+        result = ReadResult::NotRegular;
+    else if (st.st_size > MaxReadableFileSize)
+        result = ReadResult::TooLarge;
+    if (result == ReadResult::Read)
+        data.reserve(qsizetype(st.st_size));
     char buffer[65536];
-    for (;;) {
+    while (result == ReadResult::Read) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0)
             break;
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            ::close(fd);
-            data.clear();
-            return ReadResult::Failed;
-        }
-        data.append(buffer, n);
+        if (n < 0)
+            result = ReadResult::Failed;
+        else if (data.size() + n > MaxReadableFileSize) // grew while we read
+            result = ReadResult::TooLarge;
+        else
+            data.append(buffer, n);
     }
     ::close(fd);
-    return ReadResult::Read;
+    if (result != ReadResult::Read)
+        data.clear();
+    return result;
+}
+
+bool isRegularFile(const QString &path, qint64 maxSize)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxSize;
+}
+
+const char *readFailureReason(ReadResult result)
+{
+    switch (result) {
+    case ReadResult::Read:
+    case ReadResult::Missing:
+        return "";
+    case ReadResult::Failed:
+        return "cannot be read";
+    case ReadResult::NotRegular:
+        return "not a regular file";
+    case ReadResult::TooLarge:
+        return "larger than the 4 MiB a file of this kind may hold";
+    }
+    return "";
 }
 
 QString resolvedFilePath(const QString &path)
@@ -155,6 +197,11 @@ bool replaceFileAtomically(const QString &path, const QByteArray &data)
     struct stat old;
     const bool hadFile = ::stat(target.constData(), &old) == 0;
     if (hadFile && !S_ISREG(old.st_mode))
+        return false;
+    // The folder lets us rename over the file, but the file's own mode says
+    // whether it may change, as for any other way of writing it. Root passes
+    // every access check, so a file nobody may write is refused explicitly.
+    if (hadFile && ((old.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0))
         return false;
 
     // First, so that a medium filled by leftovers has room again.

@@ -5,12 +5,29 @@
 
 namespace Handset {
 
-enum class ReadResult { Read, Missing, Failed };
+// Far above any settings file, language file or catalogue a person writes,
+// and small enough that reading one never strains the handset's memory.
+constexpr qint64 MaxReadableFileSize = 4 * 1024 * 1024;
+
+enum class ReadResult { Read, Missing, Failed, NotRegular, TooLarge };
 
 // Reads the whole file. Missing (no such file, or a link to nothing) is not an
 // error: the caller treats it as empty. Failed means it exists but could not
-// be read (a folder, no permission, an I/O error), and data is left empty.
+// be read (no permission, an I/O error). Only a regular file (after following
+// links) is read, and only up to MaxReadableFileSize: anything else (a folder,
+// FIFO, socket or device, or a larger file) is NotRegular or TooLarge and is
+// never opened in a way that can block. data is left empty unless Read.
 ReadResult readWholeFile(const QString &path, QByteArray &data);
+// The same for a name in the file system's bytes, taken as they are.
+ReadResult readWholeFile(const QByteArray &name, QByteArray &data);
+
+// Whether the path names a regular file (after following links) of at most
+// maxSize bytes: a file that may be handed to a reader that would block on a
+// FIFO or read a device without end.
+bool isRegularFile(const QString &path, qint64 maxSize = MaxReadableFileSize);
+
+// Why a file was not read, for a diagnostic line; empty for Read and Missing.
+const char *readFailureReason(ReadResult result);
 
 // The file a path finally names, following symbolic links (also one that
 // points to nothing yet); empty for a loop of links.
@@ -21,7 +38,10 @@ QString resolvedFilePath(const QString &path);
 // beside the target is written, flushed and fsynced, renamed over the target
 // and the folder fsynced. A symbolic link stays and its target is replaced.
 // An existing file keeps its permission bits (and owner, where allowed).
-// Returns false, with the old file untouched and no temporary left, on error.
+// Returns false, with the old file untouched and no temporary left, on error,
+// and also when the path names something that is not a regular file, or a
+// file the effective user may not write. A file with no write bit at all
+// (mode 0444) is kept even from root: it was made read-only on purpose.
 // Temporaries of this target left by writers whose process is gone (killed
 // before their rename) are removed first.
 bool replaceFileAtomically(const QString &path, const QByteArray &data);

@@ -62,6 +62,8 @@ QString escape(const QString &s, Part part)
             appendHex(out, 'x', u, 2);
         else if (c == QLatin1Char(' ') && (i < first || i > last))
             out += QLatin1String("\\s");
+        else if (part == Part::Group && c == QLatin1Char(']'))
+            appendHex(out, 'x', u, 2); // a "]" inside would end the name early
         else if (part == Part::Key && (c == QLatin1Char('=')
                  || (i == 0 && (c == QLatin1Char(';') || c == QLatin1Char('#') || c == QLatin1Char('[')))))
             appendHex(out, 'x', u, 2);

@@ -1,24 +1,39 @@
 #include "zconfig.h"
 
 #include "atomicfile.h"
+#include "writelock.h"
 #include "zconfigdocument.h"
+
+#include <QLoggingCategory>
 
 #include <optional>
 
 namespace {
 
-ZConfigDocument load(const QString &path)
+Q_LOGGING_CATEGORY(lcZConfig, "handset.zconfig")
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+}
+
+ZConfigDocument ZConfig::load() const
 {
     QByteArray data;
-    Handset::readWholeFile(path, data);
+    const Handset::ReadResult read = Handset::readWholeFile(m_path, data);
+    if (read != Handset::ReadResult::Read && read != Handset::ReadResult::Missing)
+        report(m_path, Handset::readFailureReason(read));
     return ZConfigDocument(data);
 }
 
-std::optional<QString> lookup(const QString &path, const QString &group, const QString &key)
+void ZConfig::report(const QString &file, const char *reason) const
 {
-    return load(path).value(group, key);
-}
-
+    if (m_reported)
+        return;
+    m_reported = true;
+    qCDebug(lcZConfig, "%s: %s, taken as missing", qUtf8Printable(file), reason);
 }
 
 ZConfig::ZConfig(const QString &path, bool create)
@@ -34,12 +49,12 @@ QString ZConfig::path() const
 
 QString ZConfig::readEntry(const QString &group, const QString &key, const QString &def) const
 {
-    return lookup(m_path, group, key).value_or(def);
+    return load().value(group, key).value_or(def);
 }
 
 bool ZConfig::readBoolEntry(const QString &group, const QString &key, bool def) const
 {
-    const std::optional<QString> stored = lookup(m_path, group, key);
+    const std::optional<QString> stored = load().value(group, key);
     if (!stored)
         return def;
     const QString v = stored->trimmed().toLower();
@@ -54,7 +69,7 @@ bool ZConfig::readBoolEntry(const QString &group, const QString &key, bool def) 
 
 int ZConfig::readNumEntry(const QString &group, const QString &key, int def) const
 {
-    const std::optional<QString> stored = lookup(m_path, group, key);
+    const std::optional<QString> stored = load().value(group, key);
     if (!stored)
         return def;
     bool ok = false;
@@ -79,7 +94,7 @@ bool ZConfig::writeEntry(const QString &group, const QString &key, const char *v
 
 bool ZConfig::writeEntry(const QString &group, const QString &key, bool value)
 {
-    return writeText(group, key, value ? QStringLiteral("true") : QStringLiteral("false"));
+    return writeText(group, key, boolText(value));
 }
 
 bool ZConfig::writeEntry(const QString &group, const QString &key, int value)
@@ -89,26 +104,73 @@ bool ZConfig::writeEntry(const QString &group, const QString &key, int value)
 
 QStringList ZConfig::groupList() const
 {
-    return load(m_path).groups();
+    return load().groups();
 }
 
 QStringList ZConfig::keyList(const QString &group) const
 {
-    return load(m_path).keys(group);
+    return load().keys(group);
 }
 
 bool ZConfig::writeText(const QString &group, const QString &key, const QString &value)
 {
-    QByteArray old;
-    const Handset::ReadResult read = Handset::readWholeFile(m_path, old);
-    // Rewriting a file we could not read would throw its other keys away.
-    if (read == Handset::ReadResult::Failed)
+    Changes one;
+    one.m_changes.append({group, key, value});
+    return writeEntries(one);
+}
+
+bool ZConfig::writeEntries(const Changes &changes)
+{
+    if (changes.m_changes.isEmpty())
+        return true;
+    // Two links to one file must share its lock, so the lock is the target's.
+    const QString target = Handset::resolvedFilePath(m_path);
+    if (target.isEmpty())
+        return false;
+    const Handset::WriteLock lock(target);
+    if (!lock.isLocked())
         return false;
 
+    QByteArray old;
+    const Handset::ReadResult read = Handset::readWholeFile(target, old);
+    // Rewriting a file we could not read would throw its other keys away,
+    // and a FIFO or device is not ours to replace.
+    if (read != Handset::ReadResult::Read && read != Handset::ReadResult::Missing) {
+        report(m_path, Handset::readFailureReason(read));
+        return false;
+    }
+
     ZConfigDocument doc(old);
-    doc.setValue(group, key, value);
+    for (const Changes::Change &c : changes.m_changes)
+        doc.setValue(c.group, c.key, c.value);
     const QByteArray data = doc.bytes();
     if (read == Handset::ReadResult::Read && data == old)
         return true;
-    return Handset::replaceFileAtomically(m_path, data);
+    return Handset::replaceFileAtomically(target, data);
+}
+
+ZConfig::Changes &ZConfig::Changes::set(const QString &group, const QString &key, const QString &value)
+{
+    m_changes.append({group, key, value});
+    return *this;
+}
+
+ZConfig::Changes &ZConfig::Changes::set(const QString &group, const QString &key, const QByteArray &value)
+{
+    return set(group, key, QString::fromUtf8(value));
+}
+
+ZConfig::Changes &ZConfig::Changes::set(const QString &group, const QString &key, const char *value)
+{
+    return set(group, key, QString::fromUtf8(value));
+}
+
+ZConfig::Changes &ZConfig::Changes::set(const QString &group, const QString &key, bool value)
+{
+    return set(group, key, boolText(value));
+}
+
+ZConfig::Changes &ZConfig::Changes::set(const QString &group, const QString &key, int value)
+{
+    return set(group, key, QString::number(value));
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+class ZConfigDocument;
 
 // One INI file of the handset: named groups of keys with values.
 //
@@ -10,21 +13,33 @@
 // another process (the application manager, the daemon) may rewrite it at any
 // time. Files written by hand are read leniently ("key=value" or
 // "key = value", blank lines, ";" and "#" comments, CRLF, a UTF-8 byte order
-// mark); lines that are none of these are skipped on reading and kept on
-// writing. A group may appear in several places (its keys are taken
-// together); a key that appears twice in its group reads from its first line,
-// and a write changes that line.
+// mark, a comment after a group line: "[CONFIG] ; settings"); lines that are
+// none of these are skipped on reading and kept on writing. Keys are
+// case-sensitive. A group may appear in several places (its keys are taken
+// together), but a write never adds a second line for a group that exists; a
+// key that appears twice in its group reads from its first line, and a write
+// changes that line.
 //
 // A write re-reads the file, changes the one line of its key (or adds the key
 // after the last entry of its group, or the group at the end), keeps every
 // other byte, and replaces the file atomically through a temporary file beside
-// it. Failures are reported by returning false; the old file is then whole.
+// it. Re-read and replace happen under a lock that every writer takes (see
+// Handset::WriteLock), so writers in several processes lose nothing of each
+// other's. Several keys can change in one replace (writeEntries). Failures
+// are reported by returning false; the old file is then whole. A write fails
+// when another writer holds the lock too long, when the path names something
+// other than a regular file, and when the file may not be written.
+//
+// Only a regular file (after following links) of at most a few MiB is read;
+// anything else (a FIFO, a device, a folder, a larger file) reads as missing,
+// and one debug line per object names it.
 //
 // Values, keys and group names may hold any text and read back equal: what a
 // line cannot carry is escaped with a backslash: "\\" backslash, "\n" "\r"
 // "\t", "\s" a blank at either end, "\xHH" other control characters (and "="
-// or a leading ";" "#" "[" in keys), "\uHHHH" a lone UTF-16 surrogate. A
-// backslash followed by anything else is read as it stands.
+// or a leading ";" "#" "[" in keys, "]" in group names), "\uHHHH" a lone
+// UTF-16 surrogate. A backslash followed by anything else is read as it
+// stands.
 class ZConfig {
 public:
     // The flag is accepted for the callers that pass it; a missing file reads
@@ -49,6 +64,26 @@ public:
     bool writeEntry(const QString &group, const QString &key, bool value);
     bool writeEntry(const QString &group, const QString &key, int value);
 
+    // Several changes made in one replace of the file, in the order they were
+    // set: either all of them are in the file afterwards or none is.
+    class Changes {
+    public:
+        Changes &set(const QString &group, const QString &key, const QString &value);
+        // Byte strings are taken as UTF-8.
+        Changes &set(const QString &group, const QString &key, const QByteArray &value);
+        Changes &set(const QString &group, const QString &key, const char *value);
+        Changes &set(const QString &group, const QString &key, bool value);
+        Changes &set(const QString &group, const QString &key, int value);
+
+    private:
+        friend class ZConfig;
+        struct Change {
+            QString group, key, value;
+        };
+        QList<Change> m_changes;
+    };
+    bool writeEntries(const Changes &changes);
+
     // Groups in file order; "" stands for keys above the first group line.
     QStringList groupList() const;
     // Keys of the group in file order.
@@ -56,6 +91,10 @@ public:
 
 private:
     bool writeText(const QString &group, const QString &key, const QString &value);
+    ZConfigDocument load() const;
+    void report(const QString &file, const char *reason) const;
 
     QString m_path;
+    // Whether this object has said once that its file can't be used.
+    mutable bool m_reported = false;
 };

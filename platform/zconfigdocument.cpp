@@ -38,6 +38,24 @@ QString decode(const QByteArray &raw)
     return s;
 }
 
+// Where the name of a group line "[name]" ends: the first "]" followed by
+// nothing but blanks or a comment ("[CONFIG] ; settings"); -1 when the line
+// is no group line. Names are written with every "]" escaped, and older lines
+// like "[a]b]" still read as "a]b".
+qsizetype groupLineEnd(const QByteArray &t)
+{
+    if (!t.startsWith('['))
+        return -1;
+    for (qsizetype close = t.indexOf(']', 1); close > 0; close = t.indexOf(']', close + 1)) {
+        qsizetype next = close + 1;
+        while (next < t.size() && isBlank(t.at(next)))
+            ++next;
+        if (next == t.size() || t.at(next) == ';' || t.at(next) == '#')
+            return close;
+    }
+    return -1;
+}
+
 QByteArray entryLine(const QString &key, const QString &value)
 {
     QByteArray line = escape(key, Part::Key).toUtf8() + " =";
@@ -109,9 +127,9 @@ ZConfigDocument::Parsed ZConfigDocument::parseLine(const QByteArray &text)
         p.kind = Kind::Blank;
     } else if (t.at(0) == ';' || t.at(0) == '#') {
         p.kind = Kind::Comment;
-    } else if (t.at(0) == '[' && t.endsWith(']')) {
+    } else if (const qsizetype close = groupLineEnd(t); close > 0) {
         p.kind = Kind::Group;
-        p.name = decode(t.mid(1, t.size() - 2));
+        p.name = decode(t.mid(1, close - 1));
     } else if (const qsizetype eq = t.indexOf('='); eq >= 0) {
         p.kind = Kind::Entry;
         p.name = decode(trimBlanks(t.left(eq)));

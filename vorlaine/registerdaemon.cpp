@@ -15,24 +15,26 @@ bool RSettingInterface::registerDaemon()
     qDebug("%s", qUtf8Printable(group));
 
     const QString icon = QStringLiteral("icon.png");
-    // Each write reaches the file by itself; the first that fails ends the
-    // record there, as the rest would fail the same way.
-    return installedDb->writeEntry(group, QStringLiteral("AniIcon"), icon)
-        && installedDb->writeEntry(group, QStringLiteral("AppID"), appId)
-        && installedDb->writeEntry(group, QStringLiteral("AppType"), 0)
-        && installedDb->writeEntry(group, QStringLiteral("Args"), QString())
-        && installedDb->writeEntry(group, QStringLiteral("Attribute"), 2)
-        && installedDb->writeEntry(group, QStringLiteral("BigIcon"), icon)
-        && installedDb->writeEntry(group, QStringLiteral("Daemon"), 0)
-        && installedDb->writeEntry(group, QStringLiteral("Directory"), applicationFolder())
-        && installedDb->writeEntry(group, QStringLiteral("ExecId"), QStringLiteral("ravik"))
-        && installedDb->writeEntry(group, QStringLiteral("GroupID"), QStringLiteral("root"))
-        && installedDb->writeEntry(group, QStringLiteral("Icon"), icon)
-        && installedDb->writeEntry(group, QStringLiteral("LockEnabled"), 1)
-        && installedDb->writeEntry(group, QStringLiteral("Name"), QStringLiteral("Vorlaine Daemon"))
-        && installedDb->writeEntry(group, QStringLiteral("NameResourceId"), QString())
-        && installedDb->writeEntry(group, QStringLiteral("ObjectType"), 2)
-        && installedDb->writeEntry(group, QStringLiteral("SVGIcon"), icon)
-        && installedDb->writeEntry(group, QStringLiteral("SimpleIcon"), icon)
-        && installedDb->writeEntry(group, QStringLiteral("UserID"), QStringLiteral("root"));
+    // One replace of the file for the whole record: on a medium that fills
+    // up, the application manager never finds half a record.
+    ZConfig::Changes record;
+    record.set(group, QStringLiteral("AniIcon"), icon)
+        .set(group, QStringLiteral("AppID"), appId)
+        .set(group, QStringLiteral("AppType"), 0)
+        .set(group, QStringLiteral("Args"), QString())
+        .set(group, QStringLiteral("Attribute"), 2)
+        .set(group, QStringLiteral("BigIcon"), icon)
+        .set(group, QStringLiteral("Daemon"), 0)
+        .set(group, QStringLiteral("Directory"), applicationFolder())
+        .set(group, QStringLiteral("ExecId"), QStringLiteral("ravik"))
+        .set(group, QStringLiteral("GroupID"), QStringLiteral("root"))
+        .set(group, QStringLiteral("Icon"), icon)
+        .set(group, QStringLiteral("LockEnabled"), 1)
+        .set(group, QStringLiteral("Name"), QStringLiteral("Vorlaine Daemon"))
+        .set(group, QStringLiteral("NameResourceId"), QString())
+        .set(group, QStringLiteral("ObjectType"), 2)
+        .set(group, QStringLiteral("SVGIcon"), icon)
+        .set(group, QStringLiteral("SimpleIcon"), icon)
+        .set(group, QStringLiteral("UserID"), QStringLiteral("root"));
+    return installedDb->writeEntries(record);
 }

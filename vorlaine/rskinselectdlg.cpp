@@ -1,12 +1,12 @@
 #include "rskinselectdlg.h"
 
 #include "applicationfolder.h"
+#include "atomicfile.h"
 #include "skinitem.h"
 #include "zconfig.h"
 #include "zlistbox.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPixmap>
 
 RSkinSelectDlg::RSkinSelectDlg(const QString &title, const QString &selectText, const QString &cancelText)
@@ -58,14 +58,19 @@ void RSkinSelectDlg::buildSkinList()
         if (name == QLatin1String(".") || name == QLatin1String(".."))
             continue;
         const QString package = skinFolder + name + QLatin1Char('/');
-        if (!QFile::exists(package + QStringLiteral("skin.ini")))
+        // A skin.ini that is no regular file (a FIFO, a link to a device)
+        // reads as missing, and the folder is no skin.
+        if (!Handset::isRegularFile(package + QStringLiteral("skin.ini")))
             continue;
 
         ZConfig *skinIni = new ZConfig(package + QStringLiteral("skin.ini"), false);
         auto *row = new SkinItem(listBox, QString());
         listBox->insertItem(row, -1, true);
         row->folderName = name;
-        row->setPixmap(0, QPixmap(package + QStringLiteral("thumbnail.png"), nullptr, Qt::AutoColor));
+        // Opening a FIFO would hang the chooser before it shows.
+        const QString thumbnail = package + QStringLiteral("thumbnail.png");
+        if (Handset::isRegularFile(thumbnail))
+            row->setPixmap(0, QPixmap(thumbnail, nullptr, Qt::AutoColor));
         const QString group = QStringLiteral("SkinInfo");
         row->appendSubItem(1, skinIni->readEntry(group, QStringLiteral("Name"), QString()), false);
         row->appendSubItem(1, skinIni->readEntry(group, QStringLiteral("Author"), QString()), false);

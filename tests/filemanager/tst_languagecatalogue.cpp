@@ -3,7 +3,11 @@
 #include "fmtest.h"
 #include "testsupport.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using FmTest::StderrCapture;
 
@@ -18,6 +22,8 @@ private slots:
     void noProgramPath();
     void shippedCatalogues_data();
     void shippedCatalogues();
+    void oddFilesReadAsMissing_data();
+    void oddFilesReadAsMissing();
 
 private:
     // Writes the system configuration under the handset root (a null text: none).
@@ -253,5 +259,71 @@ void TestLanguageCatalogue::shippedCatalogues()
              QByteArrayList{"liblc --debug--: read lngfile '" + programPath + "_" + code + ".lng'"});
 }
 
+void TestLanguageCatalogue::oddFilesReadAsMissing_data()
+{
+    QTest::addColumn<QString>("odd"); // "catalogue" or "config"
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("reason");
+    for (const char *odd : {"catalogue", "config"}) {
+        QTest::addRow("%s-fifo", odd) << odd << "fifo" << QByteArray("not a regular file");
+        QTest::addRow("%s-linked-to-dev-zero", odd) << odd << "/dev/zero" << QByteArray("not a regular file");
+        QTest::addRow("%s-folder", odd) << odd << "folder" << QByteArray("not a regular file");
+        QTest::addRow("%s-50-MB", odd) << odd << "large"
+                                       << QByteArray("larger than the 4 MiB a file of this kind may hold");
+    }
+}
+
+// A catalogue or system configuration file that is a FIFO, a device, a
+// folder or too large reads at once as missing, with one line naming it: the
+// catalogue then gives keys, the configuration the default language.
+void TestLanguageCatalogue::oddFilesReadAsMissing()
+{
+    QFETCH(QString, odd);
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, reason);
+    TestSupport::HandsetRoot root;
+    QVERIFY(root.isValid());
+    const bool config = odd == QLatin1String("config");
+    const QString configPath = root.platformPath(QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_system.cfg"));
+    const QString path = config ? configPath : root.work() + QLatin1String("/fm_de-de.lng");
+    if (!config) {
+        root.setLanguage("de-de");
+    } else {
+        QVERIFY(FmTest::writeFile(root.work() + QLatin1String("/fm_en-us.lng"), "FT_QUIT = Quit\n"));
+        QFile::remove(configPath);
+    }
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    else if (kind == QLatin1String("large"))
+        QVERIFY(FmTest::writeFile(path, "LanguageType = de-de\nFT_QUIT = Beenden\n") && QFile::resize(path, 50 << 20));
+    else
+        QVERIFY(QFile::link(kind, path));
+
+    const QByteArray programPath = QFile::encodeName(root.work() + QLatin1String("/fm"));
+    QString result;
+    QByteArrayList lines;
+    QElapsedTimer timer;
+    timer.start();
+    {
+        StderrCapture capture;
+        LanguageCatalogue catalogue(programPath.constData());
+        result = catalogue.lookup("FT_QUIT");
+        lines = capture.catalogueLines();
+    }
+    QVERIFY(timer.elapsed() < 2000);
+    const QByteArray file = QFile::encodeName(path);
+    if (config) {
+        QCOMPARE(result, QStringLiteral("Quit"));
+        QCOMPARE(lines, (QByteArrayList{"liblc --debug--: error get system config '" + file + "': " + reason,
+                                        "liblc --debug--: read lngfile '" + programPath + "_en-us.lng'"}));
+    } else {
+        QCOMPARE(result, QStringLiteral("FT_QUIT"));
+        QCOMPARE(lines, QByteArrayList{"liblc --debug--: error get lngfile '" + file + "': " + reason});
+    }
+}
+
 QTEST_GUILESS_MAIN(TestLanguageCatalogue)
+
 #include "tst_languagecatalogue.moc"

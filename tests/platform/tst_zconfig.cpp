@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,6 +47,8 @@ private slots:
     void numForms();
     void typedWritesKeepTheirForm();
     void readsSeeOtherWriters();
+    void groupLinesWithComments_data();
+    void groupLinesWithComments();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -413,6 +419,82 @@ void TstZConfig::readsSeeOtherWriters()
     QVERIFY(writeFile(m_file, "[G]\na = 5\nb = 6\n"));
     QCOMPARE(first.readEntry(QStringLiteral("G"), QStringLiteral("a")), QStringLiteral("5"));
     QCOMPARE(second.readEntry(QStringLiteral("G"), QStringLiteral("b")), QStringLiteral("6"));
+}
+
+void TstZConfig::groupLinesWithComments_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("written"); // after CONFIG/WallPaper and Other/y are written
+    // configparser takes the name to the last "]" of the line, so a comment
+    // holding one is read otherwise there.
+    QTest::addColumn<bool>("configparserAgrees");
+
+    QTest::newRow("blank-and-semicolon")
+        << QByteArray("[Before]\nb = 1\n[CONFIG] ; settings\nAutoLock = true\n\n[Other]\nx = 1\n")
+        << QByteArray("[Before]\nb = 1\n[CONFIG] ; settings\nAutoLock = true\nWallPaper = /p.png\n\n[Other]\nx = 1\ny = 2\n") << true;
+    QTest::newRow("hash-no-blank")
+        << QByteArray("[Before]\nb = 1\n[CONFIG]# settings\nAutoLock = true\n[Other]   ;\nx = 1\n")
+        << QByteArray("[Before]\nb = 1\n[CONFIG]# settings\nAutoLock = true\nWallPaper = /p.png\n[Other]   ;\nx = 1\ny = 2\n") << true;
+    QTest::newRow("crlf-and-bracket-in-comment")
+        << QByteArray("[Before]\r\nb = 1\r\n[CONFIG]\t; see [Other]\r\nAutoLock = true\r\n[Other] # x\r\nx = 1\r\n")
+        << QByteArray("[Before]\r\nb = 1\r\n[CONFIG]\t; see [Other]\r\nAutoLock = true\r\nWallPaper = /p.png\r\n"
+                      "[Other] # x\r\nx = 1\r\ny = 2\r\n") << false;
+    QTest::newRow("crlf")
+        << QByteArray("[Before]\r\nb = 1\r\n[CONFIG]\t; settings\r\nAutoLock = true\r\n[Other] # x\r\nx = 1\r\n")
+        << QByteArray("[Before]\r\nb = 1\r\n[CONFIG]\t; settings\r\nAutoLock = true\r\nWallPaper = /p.png\r\n"
+                      "[Other] # x\r\nx = 1\r\ny = 2\r\n") << true;
+}
+
+// "[CONFIG] ; settings" is the group CONFIG: its keys are read there, not in
+// the group above, and a write goes into it instead of adding a second
+// [CONFIG]. Python's configparser, a standard INI reader, reads the result
+// the same way and finds no doubled group or key. Keys are case-sensitive
+// and the first of two lines for a key wins, as before.
+void TstZConfig::groupLinesWithComments()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, written);
+    QFETCH(bool, configparserAgrees);
+    QVERIFY(writeFile(m_file, file));
+    ZConfig config(m_file);
+    QCOMPARE(config.groupList(), (QStringList{"Before", "CONFIG", "Other"}));
+    QCOMPARE(config.keyList(QStringLiteral("Before")), QStringList{QStringLiteral("b")});
+    QVERIFY(config.readBoolEntry(QStringLiteral("CONFIG"), QStringLiteral("AutoLock"), false));
+    QVERIFY(config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("WallPaper"), QStringLiteral("/p.png")));
+    QVERIFY(config.writeEntry(QStringLiteral("Other"), QStringLiteral("y"), 2));
+    QCOMPARE(readFile(m_file), written);
+
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (!configparserAgrees)
+        return;
+    if (python.isEmpty())
+        QSKIP("python3 is not installed: the file was checked by ZConfig alone");
+    const QString script = QStringLiteral(
+        "import configparser, json, sys\n"
+        "p = configparser.ConfigParser(interpolation=None, strict=True)\n"
+        "p.optionxform = str\n"
+        "p.read(sys.argv[1], encoding='utf-8')\n"
+        "print(json.dumps({s: dict(p[s]) for s in p.sections()}, sort_keys=True))\n");
+    QProcess reader;
+    reader.start(python, {QStringLiteral("-c"), script, m_file});
+    QVERIFY(reader.waitForFinished(20000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    const QJsonObject sections = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    QCOMPARE(sections.keys(), config.groupList());
+    for (const QString &group : sections.keys()) {
+        const QJsonObject keys = sections.value(group).toObject();
+        QCOMPARE(keys.keys(), [&] { QStringList k = config.keyList(group); k.sort(); return k; }());
+        for (const QString &key : keys.keys())
+            QCOMPARE(keys.value(key).toString(), config.readEntry(group, key));
+    }
+
+    // Case-sensitive keys, first line wins; configparser would reject the
+    // doubled key, so ZConfig alone speaks here.
+    QVERIFY(writeFile(m_file, "[CONFIG] ; c\nkey = first\nKey = upper\nkey = second\n"));
+    QCOMPARE(config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("key")), QStringLiteral("first"));
+    QCOMPARE(config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("Key")), QStringLiteral("upper"));
+    QVERIFY(config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("key"), QStringLiteral("new")));
+    QCOMPARE(readFile(m_file), QByteArray("[CONFIG] ; c\nkey = new\nKey = upper\nkey = second\n"));
 }
 
 QTEST_MAIN(TstZConfig)

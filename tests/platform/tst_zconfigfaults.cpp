@@ -2,6 +2,7 @@
 #include "testsupport.h"
 #include "tmpfsmount.h"
 #include "zconfig.h"
+#include "zconfigdocument.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,6 +61,33 @@ Step burstStep(quint64 seed, int i)
     const QString body(int(rng.bounded(2000)), QLatin1Char("abcxyz"[i % 6]));
     return {QStringLiteral("G%1").arg(i % 3), QStringLiteral("k%1").arg(i % 5),
             QStringLiteral("%1:%2:%3").arg(seed).arg(i).arg(body)};
+}
+
+// Eighteen keys of one record, of text and integer forms, as the daemon's
+// record in InstalledDB has them.
+const int recordKeys = 18;
+ZConfig::Changes recordChanges(const QString &group)
+{
+    ZConfig::Changes changes;
+    for (int i = 0; i < recordKeys; ++i) {
+        const QString key = QStringLiteral("Key%1").arg(i, 2, 10, QLatin1Char('0'));
+        if (i % 3 == 2)
+            changes.set(group, key, i);
+        else
+            changes.set(group, key, QStringLiteral("value number %1 of the record").arg(i));
+    }
+    return changes;
+}
+
+// The file after the first n keys of the record, written one by one.
+QByteArray afterKeys(const QByteArray &old, const QString &group, int n)
+{
+    ZConfigDocument doc(old);
+    for (int i = 0; i < n; ++i) {
+        const QString key = QStringLiteral("Key%1").arg(i, 2, 10, QLatin1Char('0'));
+        doc.setValue(group, key, i % 3 == 2 ? QString::number(i) : QStringLiteral("value number %1 of the record").arg(i));
+    }
+    return doc.bytes();
 }
 
 // Hidden temporaries of the atomic replace, "<dir>/.<name>.tmp-<pid>-<random>".
@@ -126,6 +154,8 @@ private slots:
     void killedWriterLeavesWholeFile();
     void otherWriterBetweenWrites_data();
     void otherWriterBetweenWrites();
+    void severalKeysAllOrNothing_data();
+    void severalKeysAllOrNothing();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -149,6 +179,12 @@ void TstZConfigFaults::initMain()
         } else {
             written = ZConfig(file).writeEntry(env("TST_ZCF_GROUP"), env("TST_ZCF_KEY"), env("TST_ZCF_VALUE"));
         }
+        std::printf("written=%d\nalive\n", written ? 1 : 0);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    if (mode == QLatin1String("record")) {
+        const bool written = ZConfig(file).writeEntries(recordChanges(env("TST_ZCF_GROUP")));
         std::printf("written=%d\nalive\n", written ? 1 : 0);
         std::fflush(stdout);
         std::_Exit(0);
@@ -459,6 +495,75 @@ void TstZConfigFaults::otherWriterBetweenWrites()
         QCOMPARE(folderEntries(m_dir->path()), QStringList({"config.ini", "real"}));
     }
     QCOMPARE(folderEntries(m_dir->filePath(QStringLiteral("real"))), QStringList({"config.ini"}));
+}
+
+void TstZConfigFaults::severalKeysAllOrNothing_data()
+{
+    QTest::addColumn<bool>("tmpfs");
+    QTest::addColumn<int>("fits"); // keys one by one would get this far before the medium refuses
+    for (bool tmpfs : {false, true}) {
+        for (int fits : {1, recordKeys / 2, recordKeys - 1})
+            QTest::addRow("%s/room-for-%d-of-%d", tmpfs ? "nearly-full-tmpfs" : "size-limit", fits, recordKeys)
+                << tmpfs << fits;
+    }
+}
+
+// A record of eighteen keys on a medium with room for only some of them (one
+// by one, the first `fits` would have gone in): the change fails as a whole
+// and the old file is there byte for byte, with nothing beside it. With room
+// again the record goes in whole, after the other groups.
+void TstZConfigFaults::severalKeysAllOrNothing()
+{
+    QFETCH(bool, tmpfs);
+    QFETCH(int, fits);
+    const QString folder = m_dir->filePath(QStringLiteral("medium"));
+    QVERIFY(QDir().mkpath(folder));
+    std::optional<TmpfsMount> medium;
+    if (tmpfs) {
+        medium.emplace(folder, "size=64k,mode=0700");
+        if (!medium->isMounted())
+            QSKIP(qPrintable(QStringLiteral("cannot mount a small tmpfs here (%1); the size-limit rows still run")
+                                 .arg(medium->error())));
+    }
+    const QString file = folder + QStringLiteral("/InstalledDB");
+    const QString group = QStringLiteral("6b3f1c2a-8d4e-4f5a-9b7c-0e1d2f3a4b5c");
+    QByteArray old = "; registry\n[11111111-2222-4333-8444-555555555555]\nName = Other Program\n";
+    qint64 limit = -1;
+    if (tmpfs) {
+        // tmpfs counts whole pages: pad the old file so that the page it
+        // fills ends after key `fits`, and leave exactly one page free.
+        const int page = 4096;
+        const int pad = page - int(afterKeys(old, group, fits).size()) - 1;
+        QVERIFY(pad > 20);
+        old += "; " + QByteArray(pad - 3, 'p') + '\n';
+        QVERIFY(afterKeys(old, group, fits).size() <= page && afterKeys(old, group, fits + 1).size() > page);
+    } else {
+        limit = afterKeys(old, group, fits).size();
+    }
+    QVERIFY(writeFile(file, old));
+    const QString filler = m_dir->filePath(QStringLiteral("medium/filler"));
+    if (tmpfs) {
+        QVERIFY(fillUp(filler));
+        const qint64 pages = (QFileInfo(filler).size() + 4095) / 4096;
+        QVERIFY(QFile::resize(filler, (pages - 1) * 4096));
+    }
+    const QStringList before = folderEntries(folder);
+
+    const QStringList vars = {QStringLiteral("TST_ZCF_MODE=record"), QStringLiteral("TST_ZCF_FILE=") + file,
+                              QStringLiteral("TST_ZCF_GROUP=") + group};
+    const ChildResult failed = runChild(vars, limit);
+    QVERIFY2(failed.normalExit, qPrintable(failed.out));
+    QCOMPARE(failed.out, QStringLiteral("written=0\nalive"));
+    QCOMPARE(readFile(file), old);
+    QCOMPARE(folderEntries(folder), before);
+
+    if (tmpfs)
+        QVERIFY(QFile::remove(filler));
+    const ChildResult written = runChild(vars);
+    QCOMPARE(written.out, QStringLiteral("written=1\nalive"));
+    QCOMPARE(readFile(file), afterKeys(old, group, recordKeys));
+    QCOMPARE(ZConfig(file).keyList(group).size(), recordKeys);
+    QCOMPARE(temporaries(folder), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstZConfigFaults)

@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,7 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 // How ZConfig replaces its file: whole or not at all, through links, with a
@@ -27,6 +32,30 @@ using TestSupport::folderEntries;
 using TestSupport::readFile;
 using TestSupport::writeFile;
 
+QStringList debugLines;
+
+void collectDebug(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg)
+        debugLines << message;
+}
+
+// What a path is, so that a test sees it was not replaced.
+QString kindOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("none");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("socket");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder");
+    return QStringLiteral("file");
+}
 
 }
 
@@ -46,6 +75,9 @@ private slots:
     void fullDiskLeavesOldFile();
     void unprivilegedWriteFails_data();
     void unprivilegedWriteFails();
+    void oddFilesReadAsMissing_data();
+    void oddFilesReadAsMissing();
+    void readOnlyFileIsKept();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -229,6 +261,123 @@ void TstZConfigWrite::unprivilegedWriteFails()
     ::chmod(QFile::encodeName(file).constData(), 0644);
     QCOMPARE(readFile(file), old);
     QCOMPARE(folderEntries(folder), QStringList({"config.ini"}));
+}
+
+void TstZConfigWrite::oddFilesReadAsMissing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // the debug line's reason; empty: none, the file is read
+    QTest::newRow("fifo") << "fifo" << "not a regular file";
+    QTest::newRow("socket") << "socket" << "not a regular file";
+    QTest::newRow("link-to-dev-zero") << "/dev/zero" << "not a regular file";
+    QTest::newRow("link-to-dev-null") << "/dev/null" << "not a regular file";
+    QTest::newRow("folder") << "folder" << "not a regular file";
+    QTest::newRow("link-to-fifo") << "link-to-fifo" << "not a regular file";
+    QTest::newRow("50-MB-file") << "large" << "larger than the 4 MiB a file of this kind may hold";
+    QTest::newRow("nul-bytes") << "nul" << "";
+    QTest::newRow("random-bytes") << "random" << "";
+}
+
+// Whatever the name stands for, reads come back at once with the defaults
+// and one debug line names the file; a write is refused and leaves the name
+// as it was. A regular file of NUL or random bytes is read (it holds no key)
+// and written like any other.
+void TstZConfigWrite::oddFilesReadAsMissing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QByteArray name = QFile::encodeName(m_file);
+    QByteArray bytes;
+    if (kind == QLatin1String("fifo") || kind == QLatin1String("link-to-fifo")) {
+        const QString fifo = kind == QLatin1String("fifo") ? m_file : m_dir->filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        if (fifo != m_file)
+            QVERIFY(QFile::link(fifo, m_file));
+    } else if (kind == QLatin1String("socket")) {
+        const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(sock >= 0);
+        struct sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(name.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        const int bound = ::bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::close(sock);
+        QCOMPARE(bound, 0);
+    } else if (kind.startsWith(QLatin1Char('/'))) {
+        QVERIFY(QFile::link(kind, m_file));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(m_file));
+    } else if (kind == QLatin1String("large")) {
+        // A real file of 50 MB; sparse, so it costs no disk.
+        QVERIFY(writeFile(m_file, "[CONFIG]\nKey = stored\n"));
+        QVERIFY(QFile::resize(m_file, 50 * 1024 * 1024));
+    } else {
+        bytes = kind == QLatin1String("nul") ? QByteArray(100000, '\0') : QByteArray();
+        if (bytes.isEmpty()) {
+            for (int i = 0; i < 100000; ++i)
+                bytes += char(QRandomGenerator::global()->bounded(256));
+            bytes.replace('\n', ' ');
+        }
+        QVERIFY(writeFile(m_file, bytes));
+    }
+    const QString before = kindOf(m_file);
+    const qint64 sizeBefore = QFileInfo(m_file).size();
+
+    debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectDebug);
+    QElapsedTimer timer;
+    timer.start();
+    ZConfig config(m_file);
+    const QString read = config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("<default>"));
+    const bool flag = config.readBoolEntry(QStringLiteral("CONFIG"), QStringLiteral("Flag"), true);
+    const QStringList groups = config.groupList();
+    const bool written = config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("new"));
+    qInstallMessageHandler(previous);
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+
+    QCOMPARE(read, QStringLiteral("<default>"));
+    QVERIFY(flag);
+    if (reason.isEmpty()) {
+        QVERIFY(debugLines.isEmpty());
+        QVERIFY(written);
+        QVERIFY(readFile(m_file).startsWith(bytes));
+        QVERIFY(readFile(m_file).endsWith("\n[CONFIG]\nKey = new\n"));
+        QCOMPARE(config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("Key")), QStringLiteral("new"));
+        return;
+    }
+    QVERIFY(groups.isEmpty());
+    QCOMPARE(debugLines, QStringList{QStringLiteral("%1: %2, taken as missing").arg(m_file, reason)});
+    QVERIFY(!written);
+    QCOMPARE(kindOf(m_file), before);
+    QCOMPARE(QFileInfo(m_file).size(), sizeBefore);
+    if (kind == QLatin1String("large"))
+        QVERIFY(readFile(m_file).startsWith("[CONFIG]\nKey = stored\n"));
+    QCOMPARE(folderEntries(m_dir->path()).filter(QStringLiteral(".tmp-")), QStringList());
+}
+
+// A file without write permission (mode 0444) is not replaced although its
+// folder would let it be: the write says false and the file keeps its bytes
+// and its mode. The same for root, who could write anything: the mode is the
+// owner's word that the file stays as it is. Once writable, it is written.
+void TstZConfigWrite::readOnlyFileIsKept()
+{
+    const QByteArray old = "[CONFIG]\nAutoLock = false\n";
+    QVERIFY(writeFile(m_file, old));
+    QCOMPARE(::chmod(QFile::encodeName(m_file).constData(), 0444), 0);
+    ZConfig config(m_file);
+    QVERIFY(!config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("AutoLock"), true));
+    ZConfig::Changes both;
+    both.set(QStringLiteral("CONFIG"), QStringLiteral("AutoLock"), true).set(QStringLiteral("CONFIG"), QStringLiteral("x"), 1);
+    QVERIFY(!config.writeEntries(both));
+    QCOMPARE(readFile(m_file), old);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(m_file).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0444));
+    QCOMPARE(folderEntries(m_dir->path()), QStringList{QStringLiteral("config.ini")});
+
+    QCOMPARE(::chmod(QFile::encodeName(m_file).constData(), 0644), 0);
+    QVERIFY(config.writeEntries(both));
+    QCOMPARE(readFile(m_file), QByteArray("[CONFIG]\nAutoLock = true\nx = 1\n"));
 }
 
 QTEST_MAIN(TstZConfigWrite)

@@ -5,6 +5,7 @@
 // on the next switch-on, with the folder the program runs from then.
 
 #include "actionsfixture.h"
+#include "tmpfsmount.h"
 
 #include "zconfig.h"
 
@@ -75,6 +76,7 @@ private slots:
 
     void recordOnSwitchOn();
     void writtenAgainOnNextSwitchOn();
+    void nearlyFullMediumTakesAllOrNothing();
 
 private:
     QString installedDbPath() const
@@ -182,6 +184,47 @@ void TestRegisterDaemon::writtenAgainOnNextSwitchOn()
     QCOMPARE(debugLines, QStringList{m_group});
     verifyRecord(moved);
     QVERIFY(readFile(installedDbPath()).startsWith(OtherPrograms));
+}
+
+// The application manager's folder on a medium with one page left: the old
+// registry fills its page but for 150 bytes, room for the record's first keys
+// but not for all eighteen. Switching automatic start on shows the save-error
+// notice and leaves InstalledDB byte for byte, the row Disabled and the
+// registry's automatic start off; with room again the whole record goes in.
+void TestRegisterDaemon::nearlyFullMediumTakesAllOrNothing()
+{
+    const QString am = m_root->platformPath(QStringLiteral("/ezxlocal/download/appwrite/am"));
+    const TmpfsMount medium(am, "size=64k,mode=0755");
+    if (!medium.isMounted())
+        QSKIP(qPrintable(QStringLiteral("cannot mount a small tmpfs here: %1").arg(medium.error())));
+    QByteArray old = OtherPrograms + "; ";
+    old += QByteArray(4096 - 150 - old.size() - 1, 'p') + '\n';
+    QVERIFY(writeFile(installedDbPath(), old));
+    const QString filler = am + QStringLiteral("/filler");
+    QVERIFY(fillUp(filler));
+    QVERIFY(QFile::resize(filler, (QFileInfo(filler).size() + 4095) / 4096 * 4096 - 4096));
+
+    auto window = std::make_unique<RSettingInterface>();
+    window->show();
+    m_group = window->uuid().toString(QUuid::WithoutBraces);
+    {
+        ModalAnswer notice(pressLeft());
+        switchAutoRun(*window, false);
+        QVERIFY(notice.wasAnswered());
+        QCOMPARE(notice.seenText(), QStringLiteral("cannot save the setting"));
+    }
+    QCOMPARE(readFile(installedDbPath()), old);
+    QCOMPARE(value(*window, 2), QStringLiteral("Disabled"));
+    QVERIFY(!registryAutoStart(window->uuid()));
+    QCOMPARE(folderEntries(am), (QStringList{"InstalledDB", "filler"}));
+
+    QVERIFY(QFile::remove(filler));
+    ModalAnswer unexpected(pressLeft(), 1500);
+    switchAutoRun(*window, true);
+    QVERIFY(!unexpected.wasAnswered());
+    verifyRecord(m_folder->path());
+    QVERIFY(readFile(installedDbPath()).startsWith(old));
+    QVERIFY(registryAutoStart(window->uuid()));
 }
 
 ACTIONS_TEST_MAIN(TestRegisterDaemon)
