@@ -3,6 +3,7 @@
 #include "res_icon_reader.h"
 #include "zpopup.h"
 
+#include <QHash>
 #include <QStringList>
 
 class LanguageCatalogue;
@@ -68,6 +69,15 @@ private:
     // "/" + name at the root, else folder + "/" + name.
     static QString fullPath(const QString &folder, const QString &name);
     QString text(const char *key) const;
+    // The name of the entry in the row: the row's text, or the exact name kept
+    // for a row that shows it with escapes. Null for a row that is no entry
+    // (the notice of a folder that can't be listed).
+    QString rowName(int row) const;
+    // Where ".." and Back lead: the parent, or the nearest folder above that exists.
+    QString upFolder() const;
+    // False, after telling the user, when the folder shown can't take entries
+    // (missing or unreadable when listed, or gone since).
+    bool folderUsable();
     // copy_to() and move_to(): the same steps with the texts and commands of each.
     void paste(bool moving);
 
@@ -86,4 +96,11 @@ private:
     LanguageCatalogue *catalogue = nullptr;
     int menuMode = -1;
     bool multiSource = false;
+    // Set by each listing: whether the folder shown could be listed, how many
+    // entry rows follow the ".." row, and the exact names of the entry rows
+    // whose text differs from their name (bytes that aren't UTF-8, control
+    // characters), by row.
+    bool folderListed = false;
+    int entryRows = 0;
+    QHash<int, QString> exactNames;
 };

@@ -2,6 +2,7 @@
 // two readers of the list (current row, checked rows) that delete and rename use too.
 #include "filedialog.h"
 
+#include "filenamebytes.h"
 #include "operationdialogs.h"
 #include "shellcommands.h"
 #include "zlistbox.h"
@@ -14,10 +15,7 @@ QString fileDialog::currentName() const
     const int row = fileList->currentItem();
     if (row < 0)
         return QString();
-    const ZListBoxItem *item = fileList->item(row);
-    if (!item)
-        return QString();
-    return item->getSubItemText(nameColumn, 0, true);
+    return rowName(row);
 }
 
 QStringList fileDialog::collectCheckedNames()
@@ -30,9 +28,11 @@ QStringList fileDialog::collectCheckedNames()
         return names;
     std::printf("get item list:\n");
     for (const ZListBoxItem *item : *checked) {
-        const QString name = item->getSubItemText(nameColumn, 0, true);
+        const QString name = rowName(fileList->index(item));
+        if (name.isNull())
+            continue;
         names.append(name);
-        std::printf("%s\n", name.toUtf8().constData());
+        std::printf("%s\n", Handset::encodeFileName(name).constData());
     }
     std::printf("================\n");
     std::fflush(stdout);
@@ -91,9 +91,12 @@ void fileDialog::paste(bool moving)
     // never be joined to an empty folder, which would name entries of "/".
     if (sourcePath.isEmpty())
         return;
+    if (!folderUsable())
+        return;
 
     const QString title = text(moving ? "FT_MOVE" : "FT_COPY");
-    const QString arrow = sourcePath + QLatin1String(" -> ") + currentDir + QLatin1String(" ?");
+    const QString arrow = Handset::readableFileName(sourcePath) + QLatin1String(" -> ")
+        + Handset::readableFileName(currentDir) + QLatin1String(" ?");
 
     if (multiSource) {
         if (checkedNames.isEmpty()) {
@@ -113,7 +116,8 @@ void fileDialog::paste(bool moving)
             const QString source = ShellCommands::joinInFolder(folder, name);
             const QByteArray command = moving ? ShellCommands::moveCommand(source, currentDir)
                                               : ShellCommands::copyCommand(source, currentDir);
-            OperationDialogs::runCommand(name, head + name, command);
+            const QString shown = Handset::readableFileName(name);
+            OperationDialogs::runCommand(shown, head + shown, command);
         }
     } else {
         if (!OperationDialogs::confirm(title, text(moving ? "FT_CONFIRM_MOVE" : "FT_CONFIRM_COPY") + arrow)) {

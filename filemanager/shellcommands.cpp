@@ -1,12 +1,13 @@
 #include "shellcommands.h"
 
+#include "filenamebytes.h"
 #include "shellquote.h"
 
 namespace ShellCommands {
 
 QByteArray pathArgument(const QString &path)
 {
-    QByteArray bytes = path.toUtf8();
+    QByteArray bytes = Handset::encodeFileName(path);
     if (!bytes.startsWith('/'))
         bytes.prepend("./");
     return Handset::shellQuote(bytes);
