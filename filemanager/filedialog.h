@@ -40,7 +40,8 @@ public:
     void listDir(const QString &path, int mode);
     void buildMenu(int mode);
 
-    // The name of the current row; null when there is none.
+    // The exact name of the entry in the current row (".." for the first row);
+    // null when there is none, or the row is no entry.
     QString currentName() const;
     QStringList collectCheckedNames();
     static bool isValidName(const QString &name);

@@ -12,8 +12,9 @@
 // not listed. Names are bytes: one that is not UTF-8 is listed too, as
 // Handset::decodeFileName() gives it, so that its string names it exactly.
 //
-// read() is the plain two-pass QDir reading; it stays as the reference that any
-// faster reading of a folder must agree with. readFast() gives the same result
+// read() is the plain two-pass QDir reading (plus the few names QDir can't
+// name, read apart); it stays as the reference that any faster reading of a
+// folder must agree with. readFast() gives the same result
 // from one pass of readdir(), which is what the window uses.
 struct FolderListing {
     enum Entries { FoldersOnly, FoldersAndFiles };
