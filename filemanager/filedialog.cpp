@@ -1,5 +1,6 @@
 #include "filedialog.h"
 
+#include "filenamebytes.h"
 #include "languagecatalogue.h"
 #include "zapplication.h"
 #include "zglobal.h"
@@ -29,7 +30,7 @@ fileDialog::fileDialog()
     setTitleIcon(iconReader.getIcon(QStringLiteral("fm_folder_small.bmp"), true));
 
     if (argCount > 1)
-        currentDir = QString::fromUtf8(argValues[1]);
+        currentDir = Handset::decodeFileName(QByteArray(argValues[1]));
     if (argCount > 2)
         nameFilter = QString::fromUtf8(argValues[2]);
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "folderlisting.h"
 #include "res_icon_reader.h"
 #include "zpopup.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -47,7 +49,8 @@ public:
     static void setReadingWait(int ms);
     void buildMenu(int mode);
 
-    // The name of the current row; null when there is none.
+    // The exact name of the entry in the current row (".." for the first row);
+    // null when there is none, or the row is no entry.
     QString currentName() const;
     QStringList collectCheckedNames();
     static bool isValidName(const QString &name);
@@ -76,11 +79,23 @@ private:
     struct FolderRead;
     // Fills the list from a reading of the folder, once it is there.
     void showListing(FolderRead &read);
+    // Gives the names of `spans` that show with escapes a readable text of
+    // their own in the listing's buffer, keeping their exact names by row.
+    void showReadably(FolderListing::CompactListing &listing, std::vector<ZTextSpan> &spans);
     // Ends a reading still under way (its result is dropped).
     void stopReading();
     // "/" + name at the root, else folder + "/" + name.
     static QString fullPath(const QString &folder, const QString &name);
     QString text(const char *key) const;
+    // The name of the entry in the row: the row's text, or the exact name kept
+    // for a row that shows it with escapes. Null for a row that is no entry
+    // (the notice of a folder that can't be listed).
+    QString rowName(int row) const;
+    // Where ".." and Back lead: the parent, or the nearest folder above that exists.
+    QString upFolder() const;
+    // False, after telling the user, when the folder shown can't take entries
+    // (missing or unreadable when listed, or gone since).
+    bool folderUsable();
     // copy_to() and move_to(): the same steps with the texts and commands of each.
     void paste(bool moving);
     // The question before a paste, naming the entries it replaces or merges into.
@@ -110,4 +125,11 @@ private:
     // A folder still being read off the GUI thread, when it takes longer than a blink.
     std::shared_ptr<FolderRead> folderRead;
     std::thread reader;
+    // Set by each listing: whether the folder shown could be listed, how many
+    // entry rows follow the ".." row, and the exact names of the entry rows
+    // whose text differs from their name (bytes that aren't UTF-8, control
+    // characters), by row.
+    bool folderListed = false;
+    int entryRows = 0;
+    QHash<int, QString> exactNames;
 };

@@ -2,6 +2,7 @@
 // two readers of the list (current row, checked rows) that delete and rename use too.
 #include "filedialog.h"
 
+#include "filenamebytes.h"
 #include "operationdialogs.h"
 #include "shellcommands.h"
 #include "transferplan.h"
@@ -15,10 +16,7 @@ QString fileDialog::currentName() const
     const int row = fileList->currentItem();
     if (row < 0)
         return QString();
-    const ZListBoxItem *item = fileList->item(row);
-    if (!item)
-        return QString();
-    return item->getSubItemText(nameColumn, 0, true);
+    return rowName(row);
 }
 
 QStringList fileDialog::collectCheckedNames()
@@ -31,9 +29,11 @@ QStringList fileDialog::collectCheckedNames()
         return names;
     std::printf("get item list:\n");
     for (const ZListBoxItem *item : *checked) {
-        const QString name = item->getSubItemText(nameColumn, 0, true);
+        const QString name = rowName(fileList->index(item));
+        if (name.isNull())
+            continue;
         names.append(name);
-        std::printf("%s\n", name.toUtf8().constData());
+        std::printf("%s\n", Handset::encodeFileName(name).constData());
     }
     std::printf("================\n");
     std::fflush(stdout);
@@ -92,9 +92,12 @@ void fileDialog::paste(bool moving)
     // never be joined to an empty folder, which would name entries of "/".
     if (sourcePath.isEmpty())
         return;
+    if (!folderUsable())
+        return;
 
     const QString title = text(moving ? "FT_MOVE" : "FT_COPY");
-    const QString arrow = sourcePath + QLatin1String(" -> ") + currentDir + QLatin1String(" ?");
+    const QString arrow = Handset::readableFileName(sourcePath) + QLatin1String(" -> ")
+        + Handset::readableFileName(currentDir) + QLatin1String(" ?");
 
     if (multiSource) {
         if (checkedNames.isEmpty()) {
@@ -112,7 +115,8 @@ void fileDialog::paste(bool moving)
         for (const QString &name : names) {
             if (name.isEmpty() || name == QLatin1String(".."))
                 continue;
-            pasteEntry(moving, ShellCommands::joinInFolder(folder, name), name, head + name);
+            const QString shown = Handset::readableFileName(name);
+            pasteEntry(moving, ShellCommands::joinInFolder(folder, name), shown, head + shown);
         }
     } else {
         const QString name = sourcePath.mid(sourcePath.lastIndexOf(QLatin1Char('/')) + 1);
@@ -133,7 +137,10 @@ QString fileDialog::pasteQuestion(const QString &head, const QStringList &names)
     const QStringList existing = TransferPlan::existingNames(currentDir, names);
     if (existing.isEmpty())
         return head;
-    return head + QLatin1Char('\n') + text("FT_CONFIRM_REPLACE") + existing.join(QLatin1String(", "));
+    QStringList shown;
+    for (const QString &name : existing)
+        shown.append(Handset::readableFileName(name));
+    return head + QLatin1Char('\n') + text("FT_CONFIRM_REPLACE") + shown.join(QLatin1String(", "));
 }
 
 void fileDialog::pasteEntry(bool moving, const QString &source, const QString &title, const QString &instruction)

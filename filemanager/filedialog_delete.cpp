@@ -2,6 +2,7 @@
 // with "rm -rf" behind its own please-wait popup.
 #include "filedialog.h"
 
+#include "filenamebytes.h"
 #include "operationdialogs.h"
 #include "shellcommands.h"
 
@@ -12,7 +13,7 @@ void fileDialog::del()
         return;
 
     sourcePath = fullPath(currentDir, name);
-    if (OperationDialogs::confirm(text("FT_DELETE"), text("FT_CONFIRM_DELETE") + sourcePath + QLatin1String(" ?"))) {
+    if (OperationDialogs::confirm(text("FT_DELETE"), text("FT_CONFIRM_DELETE") + Handset::readableFileName(sourcePath) + QLatin1String(" ?"))) {
         runShellCommand(QStringLiteral(""), text("FT_PLEASEWAIT"), ShellCommands::removeCommand(sourcePath));
         listDir(currentDir, ModeBrowse);
     }
@@ -36,7 +37,8 @@ void fileDialog::multi_del()
         // The ".." row can be checked like any other; it must never reach rm.
         if (name.isEmpty() || name == QLatin1String(".."))
             continue;
-        runShellCommand(name, head + name,
+        const QString shown = Handset::readableFileName(name);
+        runShellCommand(shown, head + shown,
                         ShellCommands::removeCommand(ShellCommands::joinInFolder(folder, name)));
     }
     listDir(currentDir, ModeBrowse);

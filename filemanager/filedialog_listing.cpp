@@ -1,8 +1,10 @@
 #include "filedialog.h"
 
+#include "filenamebytes.h"
 #include "firstpaintreport.h"
 #include "folderlisting.h"
 #include "zlistbox.h"
+#include "zlistboxitem.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -58,6 +60,8 @@ void fileDialog::listDir(const QString &path, int mode)
     buildMenu(mode);
     stopReading();
     fileList->clear();
+    exactNames.clear();
+    entryRows = 0;
 
     auto read = std::make_shared<FolderRead>();
     read->path = path;
@@ -110,10 +114,10 @@ void fileDialog::listDir(const QString &path, int mode)
     }
     hold.unlock();
     folderRead = read;
-    // Meanwhile the keys act on the folder being read: Back and ".." lead up from it.
-    const QString resolved = FolderListing::resolvedPath(path);
-    if (::access(QFile::encodeName(resolved).constData(), R_OK) == 0)
-        currentDir = resolved;
+    // Meanwhile the keys act on the folder being read: Back and ".." lead up
+    // from it, and New folder or a paste go into it.
+    currentDir = FolderListing::resolvedPath(path);
+    folderListed = true;
     Handset::FirstPaintReport::setBusy(true);
     setInstructText(text("FT_READING"));
 }
@@ -127,19 +131,30 @@ void fileDialog::showListing(FolderRead &read)
             reader.join();
         Handset::FirstPaintReport::setBusy(false);
     }
-    const FolderListing::CompactListing &listing = read.listing;
+    FolderListing::CompactListing &listing = read.listing;
+    // The folder asked for is the folder the user is in, also when it can't be
+    // listed: the line under the title names it, ".." and Back lead up from it,
+    // and nothing acts on the folder shown before.
+    currentDir = listing.absolutePath;
+    folderListed = listing.readable;
+    setInstructText(Handset::readableFileName(currentDir));
     if (!listing.readable) {
-        // The folder shown before stays the current one; the line said "reading".
-        if (late)
-            setInstructText(currentDir);
+        // Said in the list itself, on a row that can't be chosen or checked.
+        ZListBoxItem *notice = new ZListBoxItem(fileList, QString());
+        notice->appendSubItem(nameColumn, text(listing.missing ? "FT_FOLDER_MISSING" : "FT_FOLDER_UNREADABLE"), false,
+                              nullptr);
+        notice->setPixmap(nameColumn - 1, iconReader.getIcon(QStringLiteral("error_pop.bmp"), true), true, false);
+        notice->setSelectable(false);
+        fileList->insertItem(notice, -1, true);
         return;
     }
+    showReadably(listing, listing.folders);
+    showReadably(listing, listing.files);
     fileList->appendRows(listing.names, listing.folders, nameColumn,
                          iconReader.getIcon(QStringLiteral("fm_folder_small.bmp"), true));
     fileList->appendRows(listing.names, listing.files, nameColumn,
                          iconReader.getIcon(QStringLiteral("fm_insert_file_small.bmp"), true));
-    currentDir = listing.absolutePath;
-    setInstructText(currentDir);
+    entryRows = int(listing.folders.size() + listing.files.size());
     // The list holds the names now; the spans are done with.
     read.listing = FolderListing::CompactListing();
 }
@@ -152,7 +167,25 @@ void fileDialog::stopReading()
         folderRead->cancel = true;
         folderRead.reset();
         Handset::FirstPaintReport::setBusy(false);
-        setInstructText(currentDir);
+        setInstructText(Handset::readableFileName(currentDir));
     }
     reader.join();
+}
+
+void fileDialog::showReadably(FolderListing::CompactListing &listing, std::vector<ZTextSpan> &spans)
+{
+    // Rows follow ".." and the folders in the order the spans come.
+    const int firstRow = &spans == &listing.files ? 1 + int(listing.folders.size()) : 1;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        ZTextSpan &span = spans[i];
+        const QString name = listing.names.mid(span.offset, span.length);
+        const QString shown = Handset::readableFileName(name);
+        if (shown == name)
+            continue;
+        // Rare: the readable text goes to the end of the buffer, and the exact
+        // name stays beside it by row for every command.
+        exactNames.insert(firstRow + int(i), name);
+        span = ZTextSpan{quint32(listing.names.size()), quint32(shown.size())};
+        listing.names.append(shown);
+    }
 }

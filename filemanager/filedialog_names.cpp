@@ -2,6 +2,7 @@
 // shell) and rename an entry (through "mv").
 #include "filedialog.h"
 
+#include "filenamebytes.h"
 #include "operationdialogs.h"
 #include "shellcommands.h"
 #include "zlineedit.h"
@@ -38,10 +39,10 @@ QString askName(const QString &title, const QString &prompt)
 bool namesAnotherEntry(const QString &path, const QString &self)
 {
     struct stat target;
-    if (::lstat(QFile::encodeName(path).constData(), &target) != 0)
+    if (::lstat(Handset::encodeFileName(path).constData(), &target) != 0)
         return false;
     struct stat source;
-    if (::lstat(QFile::encodeName(self).constData(), &source) != 0)
+    if (::lstat(Handset::encodeFileName(self).constData(), &source) != 0)
         return true;
     return target.st_dev != source.st_dev || target.st_ino != source.st_ino;
 }
@@ -52,7 +53,7 @@ bool fileDialog::isValidName(const QString &name)
 {
     if (name.isEmpty())
         return false;
-    const QByteArray bytes = name.toUtf8();
+    const QByteArray bytes = Handset::encodeFileName(name);
     for (char c : bytes) {
         switch (c) {
         case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '\\': case '|':
@@ -66,7 +67,10 @@ bool fileDialog::isValidName(const QString &name)
 
 void fileDialog::createDir()
 {
-    const QString name = askName(text("FT_MKDIR"), text("FT_CUR_DIR") + currentDir);
+    // Never made in another folder than the one shown, nor in one that isn't there.
+    if (!folderUsable())
+        return;
+    const QString name = askName(text("FT_MKDIR"), text("FT_CUR_DIR") + Handset::readableFileName(currentDir));
     if (name.isNull())
         return;
     if (!isValidName(name)) {
@@ -75,11 +79,13 @@ void fileDialog::createDir()
     }
 
     const QString path = fullPath(currentDir, name);
-    QDir dir(path);
-    dir.mkdir(path);
+    const QByteArray native = Handset::encodeFileName(path);
+    // One level only: a folder shown that vanished meanwhile is not made again.
+    ::mkdir(native.constData(), 0777);
     // Success is judged by what is there afterwards: a folder that existed
     // already is fine, a file of that name is not.
-    if (dir.exists())
+    struct stat made;
+    if (::stat(native.constData(), &made) == 0 && S_ISDIR(made.st_mode))
         listDir(currentDir, menuMode);
     else
         OperationDialogs::showError(text("FT_ERROR"), text("FT_MKDIR_ERROR"));
@@ -92,7 +98,8 @@ void fileDialog::rename()
         return;
 
     sourcePath = fullPath(currentDir, name);
-    const QString prompt = text("FT_CUR_DIR") + currentDir + QLatin1Char('\n') + text("FT_CUR_NAME") + name;
+    const QString prompt = text("FT_CUR_DIR") + Handset::readableFileName(currentDir) + QLatin1Char('\n')
+        + text("FT_CUR_NAME") + Handset::readableFileName(name);
     const QString newName = askName(text("FT_RENAME"), prompt);
     if (newName.isNull())
         return;

@@ -1,6 +1,9 @@
 #include "filedialog.h"
 
 #include "am_launcherclient.h"
+#include "filenamebytes.h"
+#include "folderlisting.h"
+#include "operationdialogs.h"
 #include "zlistbox.h"
 #include "zlistboxitem.h"
 #include "zmessagedlg.h"
@@ -9,6 +12,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -71,23 +76,59 @@ void fileDialog::buildMenu(int mode)
     menuMode = mode;
 }
 
+QString fileDialog::rowName(int row) const
+{
+    if (row < 0 || row > entryRows)
+        return QString();
+    // Whatever the translation shows, the first row is the way up.
+    if (row == 0)
+        return QStringLiteral("..");
+    const auto exact = exactNames.constFind(row);
+    if (exact != exactNames.constEnd())
+        return *exact;
+    return fileList->rowText(row, nameColumn);
+}
+
+QString fileDialog::upFolder() const
+{
+    // A folder that vanished may have taken its parents with it.
+    QString folder = currentDir;
+    do {
+        const int slash = folder.lastIndexOf(QLatin1Char('/'));
+        folder = slash <= 0 ? QStringLiteral("/") : folder.left(slash);
+    } while (folder != QLatin1String("/") && !FolderListing::folderExists(folder));
+    return folder;
+}
+
+bool fileDialog::folderUsable()
+{
+    if (folderListed && FolderListing::folderExists(currentDir))
+        return true;
+    OperationDialogs::showError(text("FT_ERROR"), text("FT_FOLDER_UNAVAILABLE"));
+    return false;
+}
+
 void fileDialog::obj_selected(int index)
 {
     if (menuMode == ModeMultiSelect)
         return;
-    const ZListBoxItem *row = fileList->item(index);
-    if (!row)
+    if (index == 0) {
+        // ".." at the root stays at the root.
+        listDir(currentDir == QLatin1String("/") ? currentDir : upFolder(), menuMode);
+        return;
+    }
+    const QString name = rowName(index);
+    if (name.isNull())
         return;
 
     // At the root this gives "//name"; the listing resolves it.
-    const QString path = currentDir + QLatin1Char('/') + row->getSubItemText(nameColumn, 0, true);
-    if (path == QLatin1String("/.."))
-        return;
-    if (QFileInfo(path).isFile()) {
+    const QString path = currentDir + QLatin1Char('/') + name;
+    struct stat st;
+    if (::stat(Handset::encodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
         AM_LauncherClient::openDocument(path, QString(), true);
         return;
     }
-    // Folders and the ".." row; a vanished entry lists as an unreadable folder.
+    // Folders; a vanished entry lists as a missing folder, which says so.
     listDir(path, menuMode);
 }
 
@@ -106,8 +147,7 @@ void fileDialog::back()
             qApp->quit();
         return;
     }
-    const int slash = currentDir.lastIndexOf(QLatin1Char('/'));
-    listDir(slash <= 0 ? QStringLiteral("/") : currentDir.left(slash), ModeBrowse);
+    listDir(upFolder(), ModeBrowse);
 }
 
 void fileDialog::multiSelect()
@@ -117,8 +157,9 @@ void fileDialog::multiSelect()
 
 void fileDialog::multiSelectAll()
 {
+    // The notice of a folder that can't be listed is no entry and takes no mark.
     for (int i = 0; i < fileList->count(); ++i)
-        fileList->checkItem(i, true);
+        fileList->checkItem(i, fileList->item(i)->isSelectable());
 }
 
 void fileDialog::multiSelectNon()

@@ -1,11 +1,47 @@
 #include "folderlisting.h"
 
+#include "filenamebytes.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
+
+// QDir can't name an entry whose name is not UTF-8 and leaves it out; the
+// reference reads those few itself, judging their kind the way QDir does.
+void addStrayNames(const QByteArray &native, const QString &nameFilter, FolderListing &listing, bool withFiles)
+{
+    DIR *dir = ::opendir(native.constData());
+    if (!dir)
+        return;
+    const QStringList patterns = QDir(QString(), nameFilter).nameFilters();
+    while (const dirent *entry = ::readdir(dir)) {
+        const QString name = Handset::decodeFileName(QByteArray(entry->d_name));
+        if (!Handset::hasStrayBytes(name))
+            continue;
+        struct stat target;
+        bool folder = entry->d_type == DT_DIR;
+        bool file = entry->d_type == DT_REG;
+        if (!folder && !file && ::fstatat(::dirfd(dir), entry->d_name, &target, 0) == 0) {
+            folder = S_ISDIR(target.st_mode);
+            file = S_ISREG(target.st_mode);
+        }
+        if (folder) {
+            listing.folders.append(name);
+        } else if (file && withFiles) {
+            if (QDir::match(patterns, name) || patterns.contains(QStringLiteral("*")))
+                listing.files.append(name);
+        }
+    }
+    ::closedir(dir);
+}
 
 QStringList sortedEntries(QDir &dir, QDir::Filters filter)
 {
@@ -55,18 +91,35 @@ FolderListing FolderListing::read(const QString &path, const QString &nameFilter
     // entries.
     const QString absolute = resolvedPath(path);
 
-    QDir dir(absolute, nameFilter, QDir::SortFlags(0x10), QDir::Filters(7));
-    if (!dir.isReadable())
+    listing.absolutePath = absolute;
+    const QByteArray native = Handset::encodeFileName(absolute);
+    DIR *probe = ::opendir(native.constData());
+    if (!probe) {
+        listing.missing = !folderExists(absolute);
         return listing;
+    }
+    ::closedir(probe);
     listing.readable = true;
 
+    QDir dir(absolute, nameFilter, QDir::SortFlags(0x10), QDir::Filters(7));
     // Qt's AllDirs is the old "match all folders": the name filter passes every
     // folder. It is kept out of the file pass, where it would bring folders back in.
     listing.folders = sortedEntries(dir, QDir::Filters(0x101) | QDir::AllDirs);
     if (entries == FoldersAndFiles)
         listing.files = sortedEntries(dir, QDir::Filters(0x102));
-    listing.absolutePath = absolute;
+    addStrayNames(native, nameFilter, listing, entries == FoldersAndFiles);
+    std::sort(listing.folders.begin(), listing.folders.end());
+    std::sort(listing.files.begin(), listing.files.end());
     return listing;
+}
+
+bool FolderListing::folderExists(const QString &path)
+{
+    struct stat st;
+    if (::stat(Handset::encodeFileName(path).constData(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    // Hidden behind a folder the user may not enter: something may be there.
+    return errno != ENOENT && errno != ENOTDIR;
 }
 
 QStringList FolderListing::rowNames() const

@@ -14,12 +14,13 @@
 // files only (case-insensitive; blanks or ";" separate several patterns).
 // Whether an entry is a folder or a file is QDir's judgement: a link counts as
 // what it points to; a dangling link, a socket, a device or a link to one is
-// not listed.
+// not listed. Names are bytes: one that is not UTF-8 is listed too, as
+// Handset::decodeFileName() gives it, so that its string names it exactly.
 //
-// read() is the plain two-pass QDir reading; it stays as the reference that any
-// faster reading of a folder must agree with. readFast() gives the same result
-// from one pass of readdir(); readCompact() is that reading as the window's
-// list takes it.
+// read() is the plain two-pass QDir reading (plus the few names QDir can't
+// name, read apart); it stays as the reference that any faster reading of a
+// folder must agree with. readFast() gives the same result from one pass of
+// readdir(); readCompact() is that reading as the window's list takes it.
 struct FolderListing {
     enum Entries { FoldersOnly, FoldersAndFiles };
 
@@ -32,6 +33,7 @@ struct FolderListing {
     // then incomplete and meant to be dropped).
     struct CompactListing {
         bool readable = false;
+        bool missing = false;
         QString absolutePath;
         QString names;
         std::vector<ZTextSpan> folders;
@@ -47,10 +49,16 @@ struct FolderListing {
     // ".." followed by the folders and files, as the rows show them.
     QStringList rowNames() const;
 
-    // False when the folder can't be read (missing, no permission).
+    // Whether a folder is there (something that is no folder counts as none).
+    static bool folderExists(const QString &path);
+
+    // False when the folder can't be listed: missing (then `missing` too), or
+    // there but not open to the user.
     bool readable = false;
+    bool missing = false;
     // Absolute, with ".", ".." and doubled "/" resolved; no trailing "/" but at
-    // the root. Set when readable.
+    // the root. Set also when the folder can't be read: it is still the folder
+    // the user is in.
     QString absolutePath;
     QStringList folders;
     QStringList files;

@@ -1,5 +1,7 @@
 #include "folderlisting.h"
 
+#include "filenamebytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -85,10 +87,8 @@ struct NameEntry {
 
 class NameBuffer {
 public:
-    // QDir skips a name that isn't valid UTF-8: it could not be named back. A
-    // name is valid exactly when its decoded form encodes to the same bytes,
-    // since every invalid sequence decodes to U+FFFD.
-    bool append(const char *raw, NameEntry *entry)
+    // A name that isn't valid UTF-8 is listed too: its string keeps its bytes.
+    void append(const char *raw, NameEntry *entry)
     {
         const size_t length = ::strlen(raw);
         const qsizetype start = m_units.size();
@@ -98,15 +98,12 @@ public:
         if (ascii) {
             m_units.append(QLatin1StringView(raw, qsizetype(length)));
         } else {
-            const QString name = QString::fromUtf8(raw, qsizetype(length));
-            if (name.toUtf8() != QByteArrayView(raw, qsizetype(length)))
-                return false;
+            const QString name = Handset::decodeFileName(QByteArray::fromRawData(raw, qsizetype(length)));
             m_units.append(name);
         }
         entry->offset = quint32(start);
         entry->length = quint32(m_units.size() - start);
         setKey(*entry, 0);
-        return true;
     }
 
     // Drops the name appended last.
@@ -212,6 +209,7 @@ FolderListing FolderListing::readFast(const QString &path, const QString &nameFi
     const CompactListing compact = readCompact(path, nameFilter, entries);
     FolderListing listing;
     listing.readable = compact.readable;
+    listing.missing = compact.missing;
     listing.absolutePath = compact.absolutePath;
     for (const ZTextSpan &span : compact.folders)
         listing.folders.append(compact.names.mid(span.offset, span.length));
@@ -225,17 +223,16 @@ FolderListing::CompactListing FolderListing::readCompact(const QString &path, co
 {
     CompactListing listing;
     const QString absolute = resolvedPath(path);
-    const QByteArray native = QFile::encodeName(absolute);
-    // QDir::isReadable() is access(2) and nothing more: a readable plain file
-    // passes too, and then lists nothing.
-    if (::access(native.constData(), R_OK) != 0)
-        return listing;
-    listing.readable = true;
+    const QByteArray native = Handset::encodeFileName(absolute);
     listing.absolutePath = absolute;
-
+    // Only a folder that opens is readable: a plain file, a missing folder and
+    // one without read permission all say so instead of listing nothing.
     DIR *dir = ::opendir(native.constData());
-    if (!dir)
+    if (!dir) {
+        listing.missing = !folderExists(absolute);
         return listing;
+    }
+    listing.readable = true;
     // QDir itself turns the filter text into patterns (separators, blanks, an
     // empty filter meaning "*").
     const NameMatcher matcher(QDir(QString(), nameFilter).nameFilters());
@@ -256,8 +253,7 @@ FolderListing::CompactListing FolderListing::readCompact(const QString &path, co
         const Kind kind = kindOf(dirFd, entry);
         if (kind == Kind::None || kind == Kind::Other || (kind == Kind::File && !withFiles))
             continue;
-        if (!names.append(raw, &name))
-            continue;
+        names.append(raw, &name);
         switch (kind) {
         case Kind::Folder:
             // Folders are listed whatever the filter (QDir::AllDirs).

@@ -1,12 +1,13 @@
 #include "shellcommands.h"
 
+#include "filenamebytes.h"
 #include "shellquote.h"
 
 namespace ShellCommands {
 
 QByteArray pathArgument(const QString &path)
 {
-    return pathArgument(path.toUtf8());
+    return pathArgument(Handset::encodeFileName(path));
 }
 
 QByteArray pathArgument(const QByteArray &path)
@@ -24,7 +25,7 @@ QString joinInFolder(const QString &folder, const QString &name)
 
 QByteArray copyCommand(const QString &source, const QString &destinationFolder)
 {
-    return copyBytesCommand(source.toUtf8(), destinationFolder.toUtf8());
+    return copyBytesCommand(Handset::encodeFileName(source), Handset::encodeFileName(destinationFolder));
 }
 
 QByteArray copyBytesCommand(const QByteArray &source, const QByteArray &destinationFolder)
@@ -34,7 +35,7 @@ QByteArray copyBytesCommand(const QByteArray &source, const QByteArray &destinat
 
 QByteArray moveCommand(const QString &source, const QString &destinationFolder)
 {
-    return moveBytesCommand(source.toUtf8(), destinationFolder.toUtf8());
+    return moveBytesCommand(Handset::encodeFileName(source), Handset::encodeFileName(destinationFolder));
 }
 
 QByteArray moveBytesCommand(const QByteArray &source, const QByteArray &destinationFolder)
@@ -44,7 +45,7 @@ QByteArray moveBytesCommand(const QByteArray &source, const QByteArray &destinat
 
 QByteArray removeCommand(const QString &path)
 {
-    return removeBytesCommand(path.toUtf8());
+    return removeBytesCommand(Handset::encodeFileName(path));
 }
 
 QByteArray removeBytesCommand(const QByteArray &path)

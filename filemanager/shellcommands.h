@@ -4,8 +4,9 @@
 #include <QString>
 
 // The shell commands of the file operations, built as whole byte strings of any
-// length. Every path goes in as its UTF-8 bytes through Handset::shellQuote, so
-// the shell takes each character literally.
+// length. Every path goes in as its exact bytes (Handset::encodeFileName: a
+// name that is not UTF-8 keeps its own) through Handset::shellQuote, so the
+// shell takes each byte literally.
 namespace ShellCommands {
 
 // A path as one shell argument: quoted, and never taken for an option. The

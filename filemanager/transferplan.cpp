@@ -1,5 +1,6 @@
 #include "transferplan.h"
 
+#include "filenamebytes.h"
 #include "shellcommands.h"
 
 #include <QFile>
@@ -119,8 +120,8 @@ void collectIncomplete(const QByteArray &source, const QByteArray &target, QByte
 
 TransferPlan::TransferPlan(Kind kind, const QString &source, const QString &destinationFolder)
     : m_kind(kind)
-    , m_source(QFile::encodeName(source))
-    , m_destinationFolder(QFile::encodeName(destinationFolder))
+    , m_source(Handset::encodeFileName(source))
+    , m_destinationFolder(Handset::encodeFileName(destinationFolder))
 {
     QByteArray name = m_source;
     while (name.size() > 1 && name.endsWith('/'))
@@ -206,12 +207,12 @@ TransferPlan::Report TransferPlan::afterCommand(int waitStatus) const
 QStringList TransferPlan::existingNames(const QString &folder, const QStringList &names)
 {
     QStringList existing;
-    const QByteArray base = QFile::encodeName(folder);
+    const QByteArray base = Handset::encodeFileName(folder);
     for (const QString &name : names) {
         if (name.isEmpty() || name == QLatin1String(".."))
             continue;
         struct stat st;
-        if (::lstat(joined(base, QFile::encodeName(name)).constData(), &st) == 0)
+        if (::lstat(joined(base, Handset::encodeFileName(name)).constData(), &st) == 0)
             existing << name;
     }
     return existing;

@@ -1,10 +1,15 @@
 #include "documentviewer.h"
 
+#include "filenamebytes.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 // Enough for any command's log; a longer file is shown up to here.
@@ -14,9 +19,9 @@ constexpr qint64 MaxShownBytes = 256 * 1024;
 DocumentViewer::DocumentViewer(const QString &path, const QString &text)
     : ZPopup(0, nullptr, nullptr, true, 0, 0)
 {
-    setTitle(QFileInfo(path).fileName());
+    setTitle(Handset::readableFileName(QFileInfo(path).fileName()));
     setTitleIcon(QStringLiteral("fm_insert_file_small.bmp"));
-    setInstructText(path);
+    setInstructText(Handset::readableFileName(path));
     m_view = new QPlainTextEdit;
     m_view->setReadOnly(true);
     m_view->setFrameShape(QFrame::NoFrame);
@@ -43,9 +48,15 @@ QWidget *DocumentViewer::keyTarget() const
 
 bool DocumentViewer::showFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened by its bytes: the name need not be UTF-8.
+    const int fd = ::open(Handset::encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     const QByteArray bytes = file.read(MaxShownBytes);
     if (bytes.contains('\0'))
         return false;

@@ -2,7 +2,9 @@
 
 // The state of a whole folder tree, to tell exactly which entries an operation
 // changed: every entry with its type, permission bits, size and a hash of its
-// contents (or of a link's target).
+// contents (or of a link's target). The tree is read by its bytes, so an entry
+// whose name isn't UTF-8 is in it too: its key spells each byte of such a name
+// from 0x80 up as "\xHH" (see keyOf), other names are keys as they are.
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,9 +24,8 @@ namespace FileOps {
 // Relative path -> "kind mode size hash"; folders carry a trailing "/" in their path.
 using Snapshot = QMap<QString, QString>;
 
-inline QString describeEntry(const QString &path)
+inline QString describeEntryAt(const QByteArray &encoded)
 {
-    const QByteArray encoded = QFile::encodeName(path);
     struct stat st;
     if (::lstat(encoded.constData(), &st) != 0)
         return QStringLiteral("unreadable");
@@ -39,9 +42,13 @@ inline QString describeEntry(const QString &path)
             hashed = QByteArray(target, int(got));
     } else if (S_ISREG(st.st_mode)) {
         kind = QStringLiteral("file");
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
+        QFile file;
+        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
             return QLatin1String("file ") + mode + QLatin1String(" unreadable");
+        }
         hashed = file.readAll();
     } else {
         kind = QStringLiteral("other");
@@ -50,23 +57,58 @@ inline QString describeEntry(const QString &path)
         + QString::fromLatin1(QCryptographicHash::hash(hashed, QCryptographicHash::Sha1).toHex().left(16));
 }
 
+inline QString describeEntry(const QString &path)
+{
+    return describeEntryAt(QFile::encodeName(path));
+}
+
+// A name's key: the name itself when it is UTF-8, else its bytes with every
+// byte from 0x80 up spelled "\xHH" (so "caf\xE9" for Latin-1 "café").
+inline QString keyOf(const QByteArray &name)
+{
+    const QString decoded = QString::fromUtf8(name);
+    if (decoded.toUtf8() == name)
+        return decoded;
+    QString key;
+    for (const char c : name) {
+        if (uchar(c) < 0x80)
+            key += QLatin1Char(c);
+        else
+            key += QStringLiteral("\\x") + QString::number(uchar(c), 16).toUpper();
+    }
+    return key;
+}
+
+inline void snapshotInto(Snapshot &entries, const QByteArray &folder, const QString &prefix, const QStringList &skip)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    QList<QByteArray> names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    for (const QByteArray &name : names) {
+        const QByteArray path = folder + '/' + name;
+        const QString rel = prefix + keyOf(name);
+        const QString description = describeEntryAt(path);
+        const bool folderEntry = description.startsWith(QLatin1String("dir "));
+        // A skipped folder leaves out itself, not what it holds.
+        if (!skip.contains(rel))
+            entries.insert(folderEntry ? rel + QLatin1Char('/') : rel, description);
+        if (folderEntry)
+            snapshotInto(entries, path, rel + QLatin1Char('/'), skip);
+    }
+}
+
 // Every entry under folder but those whose relative path is in skip.
 inline Snapshot snapshot(const QString &folder, const QStringList &skip = {})
 {
     Snapshot entries;
-    const QDir base(folder);
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QString rel = base.relativeFilePath(path);
-        if (skip.contains(rel))
-            continue;
-        const QString description = describeEntry(path);
-        if (description.startsWith(QLatin1String("dir ")))
-            rel += QLatin1Char('/');
-        entries.insert(rel, description);
-    }
+    snapshotInto(entries, QFile::encodeName(folder), QString(), skip);
     return entries;
 }
 

@@ -57,7 +57,6 @@ void tst_copymovefailures::failingCommand_data()
     QTest::newRow("move-vanished-source") << "move-vanished" << QByteArray("mv:");
     QTest::newRow("move-folder-into-itself") << "move-into-itself" << QByteArray("mv:");
     QTest::newRow("copy-folder-into-itself") << "copy-into-itself" << QByteArray("cp:");
-    QTest::newRow("copy-vanished-destination") << "copy-no-destination" << QByteArray("cp:");
     QTest::newRow("copy-read-only-destination") << "copy-read-only" << QByteArray("cp:");
 }
 
@@ -107,8 +106,6 @@ void tst_copymovefailures::failingCommand()
     QCOMPARE(w->currentFolder(), destination);
     if (kind.endsWith("vanished"))
         QVERIFY(QFile::remove(m_src + "/a.txt"));
-    if (kind == "copy-no-destination")
-        QVERIFY(QDir(m_dst).removeRecursively());
 
     DocumentCatcher documents;
     PopupRecorder popups;

@@ -123,9 +123,9 @@ void TestFileDialog::startFolder_data()
     QTest::newRow("non-ascii-utf8")
         << QStringList{QString::fromUtf8("@/dir/\xc3\x84rger")} << QString::fromUtf8("@/dir/\xc3\x84rger")
         << QString::fromUtf8("@/dir/\xc3\x84rger") << QStringList{QStringLiteral(".."), QStringLiteral("inside")};
-    QTest::newRow("missing-folder-keeps-argument")
-        << QStringList{QStringLiteral("@/dir/nowhere")} << "@/dir/nowhere" << QString()
-        << QStringList{QStringLiteral("..")};
+    QTest::newRow("missing-folder-says-so")
+        << QStringList{QStringLiteral("@/dir/nowhere")} << "@/dir/nowhere" << "@/dir/nowhere"
+        << QStringList{QStringLiteral(".."), QStringLiteral("[FT_FOLDER_MISSING]")};
     QTest::newRow("filter-files-only")
         << QStringList{QStringLiteral("@/dir"), QStringLiteral("*.txt")} << "@/dir" << "@/dir"
         << QStringList{QStringLiteral(".."), QStringLiteral("Zeta"), QStringLiteral("alpha.txt"),

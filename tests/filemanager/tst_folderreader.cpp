@@ -1,6 +1,7 @@
 #include "filedialog.h"
 
 #include "fmtest.h"
+#include "filenamebytes.h"
 #include "folderlisting.h"
 #include "res_icon_reader.h"
 #include "zlistbox.h"
@@ -210,7 +211,12 @@ void TestFolderReader::windowShowsReference()
         mixed, QStringLiteral("*.txt *.md"), withFiles ? FolderListing::FoldersAndFiles : FolderListing::FoldersOnly);
     QVERIFY(!expected.folders.isEmpty());
     QVERIFY(withFiles == !expected.files.isEmpty());
-    QCOMPARE(rowTexts(window.get()), expected.rowNames());
+    // Shown readably; a stray byte as an escape.
+    QStringList shown;
+    for (const QString &name : expected.rowNames())
+        shown << Handset::readableFileName(name);
+    QVERIFY(shown.contains(QStringLiteral("dir\\xC0")));
+    QCOMPARE(rowTexts(window.get()), shown);
     QCOMPARE(window->currentFolder(), expected.absolutePath);
     QCOMPARE(window->instructText(), expected.absolutePath);
     QCOMPARE(window->listBox()->currentItem(), -1);

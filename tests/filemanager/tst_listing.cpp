@@ -1,8 +1,10 @@
 #include "filedialog.h"
 
 #include "fmtest.h"
+#include "filenamebytes.h"
 #include "folderlisting.h"
 #include "res_icon_reader.h"
+#include "treesnapshot.h"
 #include "testsupport.h"
 #include "zlistbox.h"
 #include "zlistboxitem.h"
@@ -129,7 +131,7 @@ void TestListing::rowOrderAndIcons_data()
         << QStringList{QStringLiteral("f:two\nlines"), QStringLiteral("f:it's \"quoted\""),
                        QStringLiteral("f:$HOME `x` \\"), QStringLiteral("d: lead"), QStringLiteral("f:trail ")}
         << QStringList{QStringLiteral(".."), QStringLiteral(" lead"), QStringLiteral("$HOME `x` \\"),
-                       QStringLiteral("it's \"quoted\""), QStringLiteral("trail "), QStringLiteral("two\nlines")}
+                       QStringLiteral("it's \"quoted\""), QStringLiteral("trail "), QStringLiteral("two\\x0Alines")}
         << "udffff";
 }
 
@@ -160,8 +162,8 @@ void TestListing::rowOrderAndIcons()
     }
 }
 
-// A name that isn't valid UTF-8 can't become a string and back; Qt leaves such
-// entries out of a folder's list, so they don't appear and can't be chosen.
+// A name that isn't valid UTF-8 is listed like any other, in the same order,
+// shown with escapes for its stray bytes; the row still names exactly it.
 void TestListing::undecodableNames()
 {
     const QString folder = m_work + QLatin1String("/raw");
@@ -174,12 +176,23 @@ void TestListing::undecodableNames()
     const QByteArray rawDir = QFile::encodeName(folder) + "/dir\xc0";
     QVERIFY(::mkdir(rawDir.constData(), 0700) == 0);
 
+    // Qt can't remove what it can't name, so the test does.
+    const auto removeRaw = qScopeGuard([&] {
+        ::unlink(raw.constData());
+        ::rmdir(rawDir.constData());
+    });
+
     auto window = startWindow(m_work, {folder});
-    const QStringList rows = rowTexts(window.get());
-    // Qt can't remove what it can't name, so the test does before it checks.
-    ::unlink(raw.constData());
-    ::rmdir(rawDir.constData());
-    QCOMPARE(rows, (QStringList{QStringLiteral(".."), QStringLiteral("ok")}));
+    QCOMPARE(rowTexts(window.get()), (QStringList{QStringLiteral(".."), QStringLiteral("dir\\xC0"),
+                                                  QStringLiteral("bad\\xFF\\xFEname"), QStringLiteral("ok")}));
+    press(window.get(), Qt::Key_Down, 3);
+    QCOMPARE(Handset::encodeFileName(window->currentName()), QByteArray("bad\xff\xfe" "name"));
+
+    press(window.get(), Qt::Key_Up);
+    press(window.get(), Qt::Key_Return);
+    QCOMPARE(Handset::encodeFileName(window->currentFolder()), rawDir);
+    QCOMPARE(window->instructText(), folder + QLatin1String("/dir\\xC0"));
+    QCOMPARE(rowTexts(window.get()), QStringList{QStringLiteral("..")});
 }
 
 void TestListing::modes_data()
@@ -321,8 +334,8 @@ void TestListing::resolvedPaths()
     QCOMPARE(rowTexts(window.get()), rows);
 }
 
-// An entry that went away after the listing: the list shows ".." alone and the
-// window stays in the folder it was in, so ".." leads up from there.
+// An entry that went away after the listing: the window is in it, says in the
+// list that it is missing, and ".." leads up to the folder it was listed in.
 void TestListing::vanishedFolder()
 {
     const QString folder = m_work + QLatin1String("/v");
@@ -331,9 +344,15 @@ void TestListing::vanishedFolder()
     QVERIFY(QDir(folder + QLatin1String("/gone")).removeRecursively());
 
     activateRow(window.get(), QStringLiteral("gone"));
-    QCOMPARE(rowTexts(window.get()), QStringList{QStringLiteral("..")});
+    QCOMPARE(rowTexts(window.get()), (QStringList{QStringLiteral(".."), QStringLiteral("[FT_FOLDER_MISSING]")}));
+    QCOMPARE(window->currentFolder(), folder + QLatin1String("/gone"));
+    QCOMPARE(window->instructText(), folder + QLatin1String("/gone"));
+    // The notice is no row to choose: Down wraps round to "..".
+    press(window.get(), Qt::Key_Down, 2);
+    QCOMPARE(window->listBox()->currentItem(), 0);
+    QCOMPARE(window->currentName(), QStringLiteral(".."));
+    activateRow(window.get(), QStringLiteral(".."));
     QCOMPARE(window->currentFolder(), folder);
-    QCOMPARE(window->instructText(), folder);
 
     activateRow(window.get(), QStringLiteral(".."));
     QCOMPARE(window->currentFolder(), m_work);
@@ -434,13 +453,48 @@ void UnreadableChild::enterUnreadableFolder()
     QCOMPARE(rowTexts(window.get()), (QStringList{QStringLiteral(".."), QStringLiteral("locked"), QStringLiteral("file")}));
 
     activateRow(window.get(), QStringLiteral("locked"));
-    QCOMPARE(rowTexts(window.get()), QStringList{QStringLiteral("..")});
-    QCOMPARE(window->currentFolder(), base + QLatin1String("/open"));
-    QCOMPARE(window->instructText(), base + QLatin1String("/open"));
+    QCOMPARE(rowTexts(window.get()), (QStringList{QStringLiteral(".."), QStringLiteral("FT_FOLDER_UNREADABLE")}));
+    QCOMPARE(window->currentFolder(), base + QLatin1String("/open/locked"));
+    QCOMPARE(window->instructText(), base + QLatin1String("/open/locked"));
 
-    // Back leads up from the folder shown before.
+    // New folder is refused with a notice, before any name is asked.
+    const FileOps::Snapshot before = FileOps::snapshot(base);
+    {
+        TestSupport::ModalAnswer notice(TestSupport::pressLeft());
+        press(window.get(), Qt::Key_F1);
+        press(window.get(), Qt::Key_Return);
+        QVERIFY(notice.wasAnswered());
+        QCOMPARE(notice.seenTitle(), QStringLiteral("FT_ERROR"));
+        QCOMPARE(notice.seenText(), QStringLiteral("FT_FOLDER_UNAVAILABLE"));
+    }
+
+    // Back goes up one level, to the folder it was entered from.
     TestSupport::pressKey(window.get(), Qt::Key_F2);
-    QCOMPARE(window->currentFolder(), base);
+    QCOMPARE(window->currentFolder(), base + QLatin1String("/open"));
+
+    // A copy pasted in the unreadable folder is refused too, and still pending;
+    // it never lands in the folder shown before.
+    press(window.get(), Qt::Key_Down, 3);
+    QCOMPARE(window->currentName(), QStringLiteral("file"));
+    press(window.get(), Qt::Key_F1);
+    press(window.get(), Qt::Key_Down);
+    press(window.get(), Qt::Key_Return);
+    press(window.get(), Qt::Key_Down, 2);
+    press(window.get(), Qt::Key_Return);
+    QCOMPARE(window->mode(), int(fileDialog::ModeCopyTarget));
+    activateRow(window.get(), QStringLiteral("locked"));
+    QCOMPARE(window->currentFolder(), base + QLatin1String("/open/locked"));
+    {
+        TestSupport::ModalAnswer notice(TestSupport::pressLeft());
+        press(window.get(), Qt::Key_F1);
+        press(window.get(), Qt::Key_Down);
+        press(window.get(), Qt::Key_Return);
+        QVERIFY(notice.wasAnswered());
+        QCOMPARE(notice.seenText(), QStringLiteral("FT_FOLDER_UNAVAILABLE"));
+    }
+    QCOMPARE(window->mode(), int(fileDialog::ModeCopyTarget));
+    QCOMPARE(window->pendingSource(), base + QLatin1String("/open/file"));
+    QCOMPARE(FileOps::describeDifference(FileOps::snapshot(base), before), QString());
 }
 
 void UnreadableChild::startInUnreadableFolder()
@@ -448,9 +502,9 @@ void UnreadableChild::startInUnreadableFolder()
     const QString base = qEnvironmentVariable("FM_UNREADABLE_BASE");
     const QString locked = base + QLatin1String("/open/locked");
     auto window = startWindow(base, {locked});
-    QCOMPARE(rowTexts(window.get()), QStringList{QStringLiteral("..")});
+    QCOMPARE(rowTexts(window.get()), (QStringList{QStringLiteral(".."), QStringLiteral("FT_FOLDER_UNREADABLE")}));
     QCOMPARE(window->currentFolder(), locked);
-    QCOMPARE(window->instructText(), QString());
+    QCOMPARE(window->instructText(), locked);
     TestSupport::pressKey(window.get(), Qt::Key_F2);
     QCOMPARE(window->currentFolder(), base + QLatin1String("/open"));
 }

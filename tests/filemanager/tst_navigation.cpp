@@ -319,15 +319,17 @@ void TestNavigation::openFileAtRoot()
     QCOMPARE(window->currentFolder(), QStringLiteral("/"));
 }
 
-// A file removed after the listing counts as no file: it is listed as a folder
-// that can't be read.
+// A file removed after the listing counts as no file: the window goes where it
+// was and says that nothing is there; Back returns to the folder it was in.
 void TestNavigation::vanishedFile()
 {
     auto window = startWindow(m_work, {m_dir});
     QVERIFY(QFile::remove(m_dir + QLatin1String("/other")));
     activateRow(window.get(), QStringLiteral("other"));
     QVERIFY(m_opened.urls.isEmpty());
-    QCOMPARE(rowTexts(window.get()), QStringList{QStringLiteral("..")});
+    QCOMPARE(rowTexts(window.get()), (QStringList{QStringLiteral(".."), QStringLiteral("[FT_FOLDER_MISSING]")}));
+    QCOMPARE(window->currentFolder(), m_dir + QLatin1String("/other"));
+    TestSupport::pressKey(window.get(), Qt::Key_F2);
     QCOMPARE(window->currentFolder(), m_dir);
 }
 
