@@ -1,22 +1,14 @@
 #include "handsetkeys.h"
 
-#include "zoptionsmenu.h"
-
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QWidget>
 
 namespace Handset {
 
-bool routeWindowKey(QWidget *window, QKeyEvent *event, QWidget *target, bool &routing,
-                    const std::function<void(int key)> &pressSoftKey)
+bool handleWindowKey(QWidget *window, QKeyEvent *event, QWidget *target,
+                     const std::function<void(int key)> &pressSoftKey)
 {
-    if (ZOptionsMenu *menu = ZOptionsMenu::openMenuIn(window)) {
-        menu->handleKey(event->key());
-        event->accept();
-        return true;
-    }
     switch (event->key()) {
     case Qt::Key_F1:
     case Qt::Key_Menu:
@@ -36,20 +28,15 @@ bool routeWindowKey(QWidget *window, QKeyEvent *event, QWidget *target, bool &ro
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Select: {
-        if (!target || routing) {
-            event->ignore();
-            return true;
-        }
-        // The window may be gone when the key has done its work (a dialog
-        // closed by Select), and with it the flag.
-        QPointer<QWidget> alive(window);
-        routing = true;
-        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
-                       ushort(event->count()));
-        QCoreApplication::sendEvent(target, &copy);
-        if (alive)
-            routing = false;
-        event->setAccepted(copy.isAccepted());
+        // A key the focus holder passed up stays here; only a window that held
+        // the focus itself hands it on, and from then on the target holds it.
+        const QWidget *focus = window->focusWidget();
+        if (!target || (focus && focus != window))
+            return false;
+        target->setFocus(Qt::OtherFocusReason);
+        if (window->focusWidget() != target)
+            return false;
+        QCoreApplication::sendEvent(target, event);
         return true;
     }
     default:

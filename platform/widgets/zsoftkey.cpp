@@ -3,7 +3,6 @@
 #include "handsetlook.h"
 #include "membercall.h"
 #include "zoptionsmenu.h"
-#include "zpopup.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -122,11 +121,9 @@ bool ZSoftKey::press(int key)
 {
     if (key < 0 || key > 1)
         return false;
+    // A tap on a label while a menu is open: the menu does what its soft key does.
     if (ZOptionsMenu *menu = openMenu()) {
-        if (key == 0)
-            menu->activate(menu->currentIndex());
-        else
-            menu->closeMenu();
+        menu->handleKey(key == 0 ? Qt::Key_F1 : Qt::Key_F2);
         update();
         return true;
     }
@@ -146,16 +143,6 @@ bool ZSoftKey::press(int key)
         return true;
     }
     return false;
-}
-
-bool ZSoftKey::handleMenuKey(int qtKey)
-{
-    ZOptionsMenu *menu = openMenu();
-    if (!menu)
-        return false;
-    const bool taken = menu->handleKey(qtKey);
-    update();
-    return taken;
 }
 
 QSize ZSoftKey::sizeHint() const
@@ -181,10 +168,5 @@ void ZSoftKey::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
-    const int key = event->position().x() < width() / 2 ? 0 : 1;
-    // A tap does what the key does, the popup's default reaction included.
-    if (auto *popup = qobject_cast<ZPopup *>(window()); popup && popup->getSoftKey() == this)
-        popup->pressSoftKey(key);
-    else
-        press(key);
+    emit tapped(event->position().x() < width() / 2 ? 0 : 1);
 }
