@@ -274,7 +274,7 @@ void ZPopup::setVisible(bool visible)
             if (QWidget *behind = Screen::windowBehind(this)) {
                 m_backdrop = behind->grab();
                 QPainter p(&m_backdrop);
-                p.fillRect(QRect(QPoint(0, 0), m_backdrop.deviceIndependentSize().toSize()), QColor(0, 0, 0, 120));
+                p.fillRect(QRect(QPoint(0, 0), m_backdrop.deviceIndependentSize().toSize()), Look::dialogVeil());
             }
         }
         Screen::prepare(this);
@@ -304,7 +304,7 @@ void ZPopup::paintEvent(QPaintEvent *)
         p.fillRect(rect(), Look::listBackground());
         return;
     }
-    p.fillRect(rect(), QColor(0x50, 0x50, 0x58));
+    p.fillRect(rect(), Look::screenBehindDialog());
     if (!m_backdrop.isNull())
         p.drawPixmap(0, 0, m_backdrop);
 }

@@ -57,11 +57,21 @@ void ZSoftKey::setClickedSlot(int key, QObject *receiver, const char *member)
         return;
     m_keys[key].receiver = receiver;
     m_keys[key].member = receiver ? memberSignature(member) : QByteArray();
+    m_keys[key].action = nullptr;
+}
+
+void ZSoftKey::setClickedAction(int key, QObject *receiver, std::function<void()> action)
+{
+    if (key < 0 || key > 1)
+        return;
+    m_keys[key].receiver = receiver;
+    m_keys[key].member.clear();
+    m_keys[key].action = receiver ? std::move(action) : nullptr;
 }
 
 bool ZSoftKey::hasClickedSlot(int key) const
 {
-    return key >= 0 && key <= 1 && m_keys[key].receiver && !m_keys[key].member.isEmpty();
+    return key >= 0 && key <= 1 && m_keys[key].receiver && (!m_keys[key].member.isEmpty() || m_keys[key].action);
 }
 
 void ZSoftKey::setOptMenu(int key, ZOptionsMenu *menu)
@@ -139,7 +149,13 @@ bool ZSoftKey::press(int key)
         // Copy first: the slot may change this key.
         const QPointer<QObject> receiver = k.receiver;
         const QByteArray member = k.member;
-        invokeMember(receiver, member);
+        const std::function<void()> action = k.action;
+        if (action) {
+            if (receiver)
+                action();
+        } else {
+            invokeMember(receiver, member);
+        }
         return true;
     }
     return false;

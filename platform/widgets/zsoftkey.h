@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class ZOptionsMenu;
 
@@ -21,6 +22,12 @@ public:
     QString shownText(int key) const;
 
     void setClickedSlot(int key, QObject *receiver, const char *member);
+    // The same with the slot known at compile time.
+    template <typename Receiver>
+    void setClickedSlot(int key, Receiver *receiver, void (Receiver::*slot)())
+    {
+        setClickedAction(key, receiver, [receiver, slot] { (receiver->*slot)(); });
+    }
     bool hasClickedSlot(int key) const;
 
     void setOptMenu(int key, ZOptionsMenu *menu);
@@ -50,10 +57,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void setClickedAction(int key, QObject *receiver, std::function<void()> action);
+
     struct Key {
         QString text;
         QPointer<QObject> receiver;
         QByteArray member;
+        std::function<void()> action;
         QPointer<ZOptionsMenu> menu;
     };
     Key m_keys[2];
