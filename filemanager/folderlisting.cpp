@@ -101,12 +101,12 @@ FolderListing FolderListing::read(const QString &path, const QString &nameFilter
     ::closedir(probe);
     listing.readable = true;
 
-    QDir dir(absolute, nameFilter, QDir::SortFlags(0x10), QDir::Filters(7));
+    QDir dir(absolute, nameFilter, QDir::Name | QDir::IgnoreCase, QDir::AllEntries);
     // Qt's AllDirs is the old "match all folders": the name filter passes every
     // folder. It is kept out of the file pass, where it would bring folders back in.
-    listing.folders = sortedEntries(dir, QDir::Filters(0x101) | QDir::AllDirs);
+    listing.folders = sortedEntries(dir, QDir::Dirs | QDir::Hidden | QDir::AllDirs);
     if (entries == FoldersAndFiles)
-        listing.files = sortedEntries(dir, QDir::Filters(0x102));
+        listing.files = sortedEntries(dir, QDir::Files | QDir::Hidden);
     addStrayNames(native, nameFilter, listing, entries == FoldersAndFiles);
     std::sort(listing.folders.begin(), listing.folders.end());
     std::sort(listing.files.begin(), listing.files.end());

@@ -6,7 +6,7 @@
 // Everything runs on Qt's offscreen platform. Each figure is the median of
 // five runs after a warm-up run, fifteen for the starts. One line per figure
 // and per ratio; exits 0. The programs say when their window is painted: see
-// HANDSET_REPORT_FIRST_PAINT in platform/firstpaintreport.h.
+// HANDSET_REPORT_FIRST_PAINT in platform/widgets/firstpaintreport.h.
 //
 // The whole file manager process, from its start until its window shows the
 // folder painted and idle, is also measured against `ls -f` and `ls -l` on

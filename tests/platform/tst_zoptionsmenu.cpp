@@ -6,6 +6,7 @@
 #include "zpopup.h"
 #include "zsoftkey.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -80,6 +81,9 @@ private slots:
     void entryRunsSlotAfterClosing();
     void rightKeyWithoutMenuCallsItsSlot();
     void tapOnEntry();
+    void openMenuHoldsTheFocus();
+    void tapBesideClosesWithoutActivating();
+    void tapOnLabelsWhileOpen();
     void clearedMenuDoesNotOpen();
 
 private:
@@ -244,6 +248,71 @@ void TestZOptionsMenu::tapOnEntry()
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, onQuit);
     QCOMPARE(m_window->calls, QStringList{QStringLiteral("quit_app")});
     QVERIFY(!menu->isOpen());
+}
+
+// Every key of an open menu is its own because it holds the focus; closed, the
+// focus is back on the list, which has the keys again.
+void TestZOptionsMenu::openMenuHoldsTheFocus()
+{
+    ZListBox *list = m_window->list;
+    QCOMPARE(m_window->focusWidget(), list);
+    pressKey(m_window.get(), Qt::Key_F1);
+    QCOMPARE(m_window->focusWidget(), m_window->options);
+    pressKey(m_window.get(), Qt::Key_Down);
+    pressKey(m_window.get(), Qt::Key_Select);
+    QCOMPARE(m_window->focusWidget(), m_window->manage);
+    // A key sent to the list itself while the menu is open is the list's.
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentItem(), 0);
+    QCOMPARE(m_window->manage->currentIndex(), 0);
+    pressKey(m_window.get(), Qt::Key_Back);
+    QCOMPARE(m_window->focusWidget(), m_window->options);
+    pressKey(m_window.get(), Qt::Key_Escape);
+    QVERIFY(!m_window->options->isOpen());
+    QCOMPARE(m_window->focusWidget(), list);
+    pressKey(m_window.get(), Qt::Key_Down);
+    QCOMPARE(list->currentItem(), 1);
+    QVERIFY(m_window->calls.isEmpty());
+}
+
+void TestZOptionsMenu::tapBesideClosesWithoutActivating()
+{
+    ZListBox *list = m_window->list;
+    QSignalSpy activated(list, qOverload<int>(&ZListBox::returnPressed));
+    pressKey(m_window.get(), Qt::Key_F1);
+    pressKey(m_window.get(), Qt::Key_Down);
+    pressKey(m_window.get(), Qt::Key_Select);
+    QVERIFY(m_window->manage->isOpen());
+    const QPoint onRow0(20, list->rowHeight() / 2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, onRow0);
+    QVERIFY(!m_window->manage->isOpen());
+    QVERIFY(!m_window->options->isOpen());
+    QCOMPARE(activated.count(), 0);
+    QCOMPARE(list->currentItem(), -1);
+    QVERIFY(m_window->calls.isEmpty());
+    // Closed, the next tap is the list's again.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, onRow0);
+    QCOMPARE(activated.count(), 1);
+}
+
+// The labels of the soft-key bar do what the soft keys do to an open menu.
+void TestZOptionsMenu::tapOnLabelsWhileOpen()
+{
+    ZSoftKey *keys = m_window->getSoftKey();
+    const QPoint left(10, keys->height() / 2);
+    const QPoint right(keys->width() - 10, keys->height() / 2);
+    QTest::mouseClick(keys, Qt::LeftButton, Qt::NoModifier, left);
+    QVERIFY(m_window->options->isOpen());
+    pressKey(m_window.get(), Qt::Key_Down);
+    QTest::mouseClick(keys, Qt::LeftButton, Qt::NoModifier, left);
+    QVERIFY(m_window->manage->isOpen());
+    QTest::mouseClick(keys, Qt::LeftButton, Qt::NoModifier, right);
+    QVERIFY(!m_window->manage->isOpen());
+    QVERIFY(m_window->options->isOpen());
+    QTest::mouseClick(keys, Qt::LeftButton, Qt::NoModifier, right);
+    QVERIFY(!m_window->options->isOpen());
+    QVERIFY(m_window->calls.isEmpty());
+    QVERIFY(m_window->isVisible());
 }
 
 void TestZOptionsMenu::clearedMenuDoesNotOpen()

@@ -5,6 +5,7 @@
 #include "zlistboxitem.h"
 #include "zmessagedlg.h"
 #include "zpopup.h"
+#include "zsinglecapturedlg.h"
 #include "zsoftkey.h"
 
 #include <QSignalSpy>
@@ -43,6 +44,9 @@ private slots:
     void phoneScreenLayout();
     void dialogOverDimmedScreen();
     void mainWidgetRoutesKeys();
+    void keysOfAWindowWithoutFocus_data();
+    void keysOfAWindowWithoutFocus();
+    void keyAFieldLeavesAloneStaysUnused();
 };
 
 void TestZPopup::softKeysEndExec_data()
@@ -287,6 +291,69 @@ void TestZPopup::mainWidgetRoutesKeys()
     pressKey(&window, Qt::Key_Escape);
     QCOMPARE(exitKey.calls, 1);
     QCOMPARE(ZKbMainWidget::appTitle(), QStringLiteral("Vorlaine"));
+}
+
+// A key that reaches the window itself while nothing inside holds the focus:
+// a list key makes the list the focus holder and does its work there once.
+void TestZPopup::keysOfAWindowWithoutFocus_data()
+{
+    QTest::addColumn<bool>("mainWidget");
+    QTest::newRow("popup") << false;
+    QTest::newRow("main-widget") << true;
+}
+
+void TestZPopup::keysOfAWindowWithoutFocus()
+{
+    QFETCH(bool, mainWidget);
+    std::unique_ptr<QWidget> window;
+    auto *list = new ZListBox(QStringLiteral("%M"));
+    for (int i = 0; i < 3; ++i) {
+        auto *row = new ZListBoxItem(list, QString());
+        row->appendSubItem(1, QStringLiteral("row%1").arg(i));
+        list->insertItem(row);
+    }
+    if (mainWidget) {
+        auto *main = new ZKbMainWidget(3, nullptr, nullptr, 0);
+        main->setContentWidget(list);
+        window.reset(main);
+    } else {
+        auto *popup = new ZPopup;
+        popup->insertChild(list);
+        window.reset(popup);
+    }
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    list->clearFocus();
+    QCOMPARE(window->focusWidget(), nullptr);
+
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    QCOMPARE(window->focusWidget(), list);
+    QCOMPARE(list->currentItem(), 0);
+    // Now the list holds the focus; a key sent to the window itself stays there.
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    QCOMPARE(list->currentItem(), 0);
+    pressKey(window.get(), Qt::Key_Down);
+    QCOMPARE(list->currentItem(), 1);
+}
+
+// Up and Down mean nothing to the name field of a capture dialog: they pass up
+// to the dialog, which leaves them too, and the dialog stays as it was.
+void TestZPopup::keyAFieldLeavesAloneStaysUnused()
+{
+    ZSingleCaptureDlg dlg(QStringLiteral("Rename"), QStringLiteral("New name:"), 0, nullptr, "capture", true, 0, 0);
+    ModalAnswer answer([](ZPopup *popup) {
+        auto *capture = qobject_cast<ZSingleCaptureDlg *>(popup);
+        QVERIFY(capture);
+        typeText(capture, QStringLiteral("ab"));
+        pressKey(capture, Qt::Key_Up);
+        pressKey(capture, Qt::Key_Down);
+        QVERIFY(capture->isVisible());
+        QCOMPARE(capture->getResultText(), QStringLiteral("ab"));
+        pressKey(capture, Qt::Key_Select);
+    });
+    QCOMPARE(dlg.exec(), 1);
+    QVERIFY(answer.wasAnswered());
+    QCOMPARE(dlg.getResultText(), QStringLiteral("ab"));
 }
 
 QTEST_MAIN(TestZPopup)

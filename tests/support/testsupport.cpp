@@ -244,6 +244,9 @@ void pressKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers)
         qWarning("TestSupport: no window to press a key on");
         return;
     }
+    // As from the keyboard: the key goes to what holds the focus in the window.
+    if (QWidget *focus = target->focusWidget(); focus && focus->isVisible())
+        target = focus;
     QTest::keyClick(target, key, modifiers);
 }
 

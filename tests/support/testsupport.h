@@ -76,7 +76,8 @@ int unansweredPopups();
 std::function<void(ZPopup *)> pressLeft();
 std::function<void(ZPopup *)> pressRight();
 
-// A key as the user presses it, sent to the window (or to the modal popup on top).
+// A key as the user presses it on the window (or on the modal popup on top): it
+// goes to what holds the focus there, the window itself when nothing does.
 void pressKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Types text into the focused line edit of the popup.
 void typeText(ZPopup *popup, const QString &text);

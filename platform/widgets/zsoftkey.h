@@ -2,13 +2,14 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class ZOptionsMenu;
 
 // The soft-key bar: a left (0) and a right (1) key with a label each. A key
 // with an options menu opens it above the bar; while a menu is open the keys
 // read the "show" texts and run or close the menu. A key with a clicked slot
-// calls it. Keys and taps on the labels come through press().
+// calls it. Keys come through press(); a tap on a label emits tapped().
 class ZSoftKey : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +22,12 @@ public:
     QString shownText(int key) const;
 
     void setClickedSlot(int key, QObject *receiver, const char *member);
+    // The same with the slot known at compile time.
+    template <typename Receiver>
+    void setClickedSlot(int key, Receiver *receiver, void (Receiver::*slot)())
+    {
+        setClickedAction(key, receiver, [receiver, slot] { (receiver->*slot)(); });
+    }
     bool hasClickedSlot(int key) const;
 
     void setOptMenu(int key, ZOptionsMenu *menu);
@@ -31,30 +38,32 @@ public:
     void setTextForOptMenuHide(const QString &left);
     void setTextForOptMenuShow(const QString &left, const QString &right);
 
-    // Does what the key does: with a menu open, key 0 runs the current entry
-    // and key 1 closes one level; else a key with a menu opens it and a key with
-    // a slot calls it. Returns false when the key has neither, so the owner can
+    // Does what the key does: with a menu open, what the menu does with that
+    // soft key (key 0 runs the current entry, key 1 closes one level); else a
+    // key with a menu opens it and a key with a slot calls it. Returns false when the key has neither, so the owner can
     // apply its own default reaction.
     bool press(int key);
-
-    // Keys while a menu is open (Up, Down, Select, the soft keys). Returns true
-    // when the key was taken.
-    bool handleMenuKey(int qtKey);
 
     QSize sizeHint() const override;
 
 signals:
     void clicked(int key);
+    // A tap on a label; the window or popup that holds the bar connects it to
+    // what its keys do, its own default reaction included.
+    void tapped(int key);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void setClickedAction(int key, QObject *receiver, std::function<void()> action);
+
     struct Key {
         QString text;
         QPointer<QObject> receiver;
         QByteArray member;
+        std::function<void()> action;
         QPointer<ZOptionsMenu> menu;
     };
     Key m_keys[2];

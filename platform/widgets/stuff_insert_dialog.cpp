@@ -46,7 +46,7 @@ STUFF_INSERT_Dialog::STUFF_INSERT_Dialog(int type, const QStringList &list, cons
                    QCoreApplication::translate("STUFF_INSERT_Dialog", "TXT_RID_SOFTKEY_CANCEL", "Cancel"));
     // Select must be able to enter a folder without ending the popup, so the
     // left key gets a slot of its own instead of the popup's accept.
-    getSoftKey()->setClickedSlot(0, this, SLOT(selectCurrent()));
+    getSoftKey()->setClickedSlot(0, this, &STUFF_INSERT_Dialog::selectCurrent);
     connect(m_list, qOverload<int>(&ZListBox::returnPressed), this, &STUFF_INSERT_Dialog::activate);
 
     listFolder();

@@ -97,5 +97,4 @@ private:
     QString m_titleIconName;
     QPixmap m_backdrop;
     QList<QPointer<QWidget>> m_content;
-    bool m_routingKey = false;
 };

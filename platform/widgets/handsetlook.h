@@ -39,6 +39,19 @@ QColor softKeyBottom();
 QColor softKeyText();
 QColor dialogBackground();
 QColor menuBorder();
+QColor buttonBackground();
+// Behind a dialog: the screen under it, dimmed by a translucent veil, or a
+// plain colour where there is no screen to show.
+QColor dialogVeil();
+QColor screenBehindDialog();
+// The icons drawn where the platform's icon folder has none.
+QColor upArrowEdge();
+QColor upArrowFill();
+QColor upArrowMark();
+QColor hourglassFrame();
+QColor hourglassEdge();
+QColor hourglassGlass();
+QColor hourglassSand();
 
 // DejaVu Sans (or the nearest sans) at a pixel size.
 QFont font(int pixelSize, bool bold = false);

@@ -2,7 +2,6 @@
 
 #include "handsetlook.h"
 #include "zlistboxitem.h"
-#include "zoptionsmenu.h"
 #include "zsettingitem.h"
 
 #include <QKeyEvent>
@@ -527,12 +526,6 @@ void ZListBox::paintEvent(QPaintEvent *event)
 
 void ZListBox::keyPressEvent(QKeyEvent *event)
 {
-    // With an options menu open, the menu takes the keys.
-    if (ZOptionsMenu *menu = ZOptionsMenu::openMenuIn(window())) {
-        menu->handleKey(event->key());
-        event->accept();
-        return;
-    }
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down: {
@@ -574,16 +567,6 @@ void ZListBox::keyPressEvent(QKeyEvent *event)
 
 void ZListBox::mousePressEvent(QMouseEvent *event)
 {
-    if (ZOptionsMenu *menu = ZOptionsMenu::openMenuIn(window())) {
-        // A tap beside an open menu closes it.
-        ZOptionsMenu *root = menu;
-        while (root->parentMenu())
-            root = root->parentMenu();
-        root->closeMenu();
-        m_pressedRow = -1;
-        event->accept();
-        return;
-    }
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;

@@ -27,7 +27,7 @@ ZApplication::ZApplication(int &argc, char **argv, int type)
     pal.setColor(QPalette::Text, Handset::Look::listText());
     pal.setColor(QPalette::Highlight, Handset::Look::highlight());
     pal.setColor(QPalette::HighlightedText, Handset::Look::listText());
-    pal.setColor(QPalette::Button, QColor(0xe8, 0xe8, 0xe8));
+    pal.setColor(QPalette::Button, Handset::Look::buttonBackground());
     pal.setColor(QPalette::ButtonText, Handset::Look::listText());
     setPalette(pal);
 

@@ -27,6 +27,8 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    // What pressing soft key 0 or 1 does (a key press, a tap on its label).
+    void pressSoftKey(int key);
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -38,5 +40,4 @@ private:
     QPointer<QWidget> m_content;
     QPointer<ZSoftKey> m_softKey;
     QPointer<QWidget> m_cstWidget;
-    bool m_routingKey = false;
 };

@@ -14,12 +14,6 @@ using namespace Handset;
 namespace {
 const int Border = 1;
 const int Padding = 2;
-
-QList<QPointer<ZOptionsMenu>> &openMenus()
-{
-    static QList<QPointer<ZOptionsMenu>> menus;
-    return menus;
-}
 }
 
 ZOptionsMenu::ZOptionsMenu(const QRect &rect, QWidget *parent, const char *name, int, int)
@@ -33,10 +27,7 @@ ZOptionsMenu::ZOptionsMenu(const QRect &rect, QWidget *parent, const char *name,
     hide();
 }
 
-ZOptionsMenu::~ZOptionsMenu()
-{
-    openMenus().removeAll(QPointer<ZOptionsMenu>(this));
-}
+ZOptionsMenu::~ZOptionsMenu() = default;
 
 int ZOptionsMenu::insertEntry(const Entry &entry, int index)
 {
@@ -133,21 +124,6 @@ ZOptionsMenu *ZOptionsMenu::openSubmenu() const
     return nullptr;
 }
 
-ZOptionsMenu *ZOptionsMenu::openMenuIn(const QWidget *window)
-{
-    auto &menus = openMenus();
-    menus.removeAll(QPointer<ZOptionsMenu>());
-    for (int i = menus.size() - 1; i >= 0; --i) {
-        ZOptionsMenu *menu = menus.at(i);
-        if (menu->m_open && (!window || menu->window() == window)) {
-            while (ZOptionsMenu *sub = menu->openSubmenu())
-                menu = sub;
-            return menu;
-        }
-    }
-    return nullptr;
-}
-
 int ZOptionsMenu::firstEnabled() const
 {
     for (int i = 0; i < m_entries.size(); ++i) {
@@ -213,12 +189,13 @@ void ZOptionsMenu::openMenu()
     const bool wasOpen = m_open;
     if (!wasOpen) {
         m_current = firstEnabled();
-        if (!m_parentMenu)
-            m_previousFocus = QApplication::focusWidget();
+        if (!m_parentMenu) {
+            m_previousFocus = win->focusWidget();
+            // Watches the window's taps while open, to close on one beside it.
+            qApp->installEventFilter(this);
+        }
     }
     m_open = true;
-    openMenus().removeAll(QPointer<ZOptionsMenu>(this));
-    openMenus().append(this);
     show();
     raise();
     setFocus(Qt::PopupFocusReason);
@@ -234,15 +211,19 @@ void ZOptionsMenu::closeMenu()
     if (!m_open)
         return;
     m_open = false;
-    openMenus().removeAll(QPointer<ZOptionsMenu>(this));
     hide();
     ZOptionsMenu *parent = m_parentMenu;
     m_parentMenu = nullptr;
     if (parent && parent->m_open) {
         parent->setFocus(Qt::PopupFocusReason);
         parent->update();
-    } else if (m_previousFocus) {
-        m_previousFocus->setFocus(Qt::PopupFocusReason);
+    } else {
+        qApp->removeEventFilter(this);
+        // The focus goes back to where it was; a closed menu keeps none.
+        if (m_previousFocus && m_previousFocus != this)
+            m_previousFocus->setFocus(Qt::PopupFocusReason);
+        else
+            clearFocus();
         m_previousFocus = nullptr;
     }
     emit closed();
@@ -329,6 +310,22 @@ void ZOptionsMenu::keyPressEvent(QKeyEvent *event)
         handleKey(event->key());
     }
     event->accept();
+}
+
+bool ZOptionsMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonPress || !m_open || !watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (widget->window() != window() || qobject_cast<ZOptionsMenu *>(widget))
+        return false;
+    // The soft-key bar runs or closes the menu itself; a tap anywhere else
+    // closes it and does nothing more.
+    const QPoint pos = widget->mapTo(window(), static_cast<QMouseEvent *>(event)->position().toPoint());
+    if (pos.y() >= window()->height() - ZGlobal::softKeyBarHeight())
+        return false;
+    closeMenu();
+    return true;
 }
 
 void ZOptionsMenu::mouseReleaseEvent(QMouseEvent *event)

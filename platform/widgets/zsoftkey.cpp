@@ -3,7 +3,6 @@
 #include "handsetlook.h"
 #include "membercall.h"
 #include "zoptionsmenu.h"
-#include "zpopup.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -58,11 +57,21 @@ void ZSoftKey::setClickedSlot(int key, QObject *receiver, const char *member)
         return;
     m_keys[key].receiver = receiver;
     m_keys[key].member = receiver ? memberSignature(member) : QByteArray();
+    m_keys[key].action = nullptr;
+}
+
+void ZSoftKey::setClickedAction(int key, QObject *receiver, std::function<void()> action)
+{
+    if (key < 0 || key > 1)
+        return;
+    m_keys[key].receiver = receiver;
+    m_keys[key].member.clear();
+    m_keys[key].action = receiver ? std::move(action) : nullptr;
 }
 
 bool ZSoftKey::hasClickedSlot(int key) const
 {
-    return key >= 0 && key <= 1 && m_keys[key].receiver && !m_keys[key].member.isEmpty();
+    return key >= 0 && key <= 1 && m_keys[key].receiver && (!m_keys[key].member.isEmpty() || m_keys[key].action);
 }
 
 void ZSoftKey::setOptMenu(int key, ZOptionsMenu *menu)
@@ -122,11 +131,9 @@ bool ZSoftKey::press(int key)
 {
     if (key < 0 || key > 1)
         return false;
+    // A tap on a label while a menu is open: the menu does what its soft key does.
     if (ZOptionsMenu *menu = openMenu()) {
-        if (key == 0)
-            menu->activate(menu->currentIndex());
-        else
-            menu->closeMenu();
+        menu->handleKey(key == 0 ? Qt::Key_F1 : Qt::Key_F2);
         update();
         return true;
     }
@@ -142,20 +149,16 @@ bool ZSoftKey::press(int key)
         // Copy first: the slot may change this key.
         const QPointer<QObject> receiver = k.receiver;
         const QByteArray member = k.member;
-        invokeMember(receiver, member);
+        const std::function<void()> action = k.action;
+        if (action) {
+            if (receiver)
+                action();
+        } else {
+            invokeMember(receiver, member);
+        }
         return true;
     }
     return false;
-}
-
-bool ZSoftKey::handleMenuKey(int qtKey)
-{
-    ZOptionsMenu *menu = openMenu();
-    if (!menu)
-        return false;
-    const bool taken = menu->handleKey(qtKey);
-    update();
-    return taken;
 }
 
 QSize ZSoftKey::sizeHint() const
@@ -181,10 +184,5 @@ void ZSoftKey::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
-    const int key = event->position().x() < width() / 2 ? 0 : 1;
-    // A tap does what the key does, the popup's default reaction included.
-    if (auto *popup = qobject_cast<ZPopup *>(window()); popup && popup->getSoftKey() == this)
-        popup->pressSoftKey(key);
-    else
-        press(key);
+    emit tapped(event->position().x() < width() / 2 ? 0 : 1);
 }

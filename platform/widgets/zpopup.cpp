@@ -6,7 +6,6 @@
 #include "handsetscreen.h"
 #include "handsettitlebar.h"
 #include "res_icon_reader.h"
-#include "zoptionsmenu.h"
 #include "zsoftkey.h"
 
 #include <QCoreApplication>
@@ -84,6 +83,7 @@ ZPopup::ZPopup(int type, QWidget *parent, const char *name, bool modal, int, int
     box->addLayout(m_contentLayout, 1);
 
     m_softKey = new ZSoftKey("CST_2A", this);
+    connect(m_softKey, &ZSoftKey::tapped, this, &ZPopup::pressSoftKey);
 
     if (isFullScreen()) {
         outer->addWidget(m_frame, 1);
@@ -274,7 +274,7 @@ void ZPopup::setVisible(bool visible)
             if (QWidget *behind = Screen::windowBehind(this)) {
                 m_backdrop = behind->grab();
                 QPainter p(&m_backdrop);
-                p.fillRect(QRect(QPoint(0, 0), m_backdrop.deviceIndependentSize().toSize()), QColor(0, 0, 0, 120));
+                p.fillRect(QRect(QPoint(0, 0), m_backdrop.deviceIndependentSize().toSize()), Look::dialogVeil());
             }
         }
         Screen::prepare(this);
@@ -292,9 +292,8 @@ void ZPopup::setVisible(bool visible)
 
 void ZPopup::keyPressEvent(QKeyEvent *event)
 {
-    // Keys sent to the window reach the list (or field) as if it had the focus.
     const auto press = [this](int key) { pressSoftKey(key); };
-    if (!Handset::routeWindowKey(this, event, keyTarget(), m_routingKey, press))
+    if (!Handset::handleWindowKey(this, event, keyTarget(), press))
         QWidget::keyPressEvent(event);
 }
 
@@ -305,7 +304,7 @@ void ZPopup::paintEvent(QPaintEvent *)
         p.fillRect(rect(), Look::listBackground());
         return;
     }
-    p.fillRect(rect(), QColor(0x50, 0x50, 0x58));
+    p.fillRect(rect(), Look::screenBehindDialog());
     if (!m_backdrop.isNull())
         p.drawPixmap(0, 0, m_backdrop);
 }

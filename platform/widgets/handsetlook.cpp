@@ -23,6 +23,16 @@ QColor softKeyBottom() { return QColor(0x14, 0x14, 0x14); }
 QColor softKeyText() { return Qt::white; }
 QColor dialogBackground() { return QColor(0xf4, 0xf4, 0xf4); }
 QColor menuBorder() { return QColor(0x40, 0x40, 0x40); }
+QColor buttonBackground() { return QColor(0xe8, 0xe8, 0xe8); }
+QColor dialogVeil() { return QColor(0, 0, 0, 120); }
+QColor screenBehindDialog() { return QColor(0x50, 0x50, 0x58); }
+QColor upArrowEdge() { return QColor(0x1f, 0x6e, 0x1f); }
+QColor upArrowFill() { return QColor(0x3c, 0xa8, 0x3c); }
+QColor upArrowMark() { return Qt::white; }
+QColor hourglassFrame() { return QColor(0x6b, 0x45, 0x1a); }
+QColor hourglassEdge() { return QColor(0x50, 0x50, 0x60); }
+QColor hourglassGlass() { return QColor(0xe8, 0xf0, 0xff); }
+QColor hourglassSand() { return QColor(0xe0, 0xa0, 0x30); }
 
 QFont font(int pixelSize, bool bold)
 {

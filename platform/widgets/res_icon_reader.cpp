@@ -36,8 +36,8 @@ QPixmap upArrowIcon()
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x1f, 0x6e, 0x1f), 1));
-    p.setBrush(QColor(0x3c, 0xa8, 0x3c));
+    p.setPen(QPen(Handset::Look::upArrowEdge(), 1));
+    p.setBrush(Handset::Look::upArrowFill());
     p.drawEllipse(QRectF(0.5, 0.5, s - 1, s - 1));
     QPainterPath arrow;
     arrow.moveTo(s / 2.0, 3);
@@ -49,7 +49,7 @@ QPixmap upArrowIcon()
     arrow.lineTo(3.5, s / 2.0);
     arrow.closeSubpath();
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(Handset::Look::upArrowMark());
     p.drawPath(arrow);
     return pm;
 }
@@ -119,8 +119,7 @@ QPixmap hourglassIcon()
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor frame(0x6b, 0x45, 0x1a);
-    p.setPen(QPen(frame, 1.6));
+    p.setPen(QPen(Handset::Look::hourglassFrame(), 1.6));
     p.drawLine(QPointF(3, 1.5), QPointF(s - 3, 1.5));
     p.drawLine(QPointF(3, s - 1.5), QPointF(s - 3, s - 1.5));
     QPainterPath glass;
@@ -131,8 +130,8 @@ QPixmap hourglassIcon()
     glass.lineTo(4.5, s - 2.5);
     glass.lineTo(s / 2.0 - 1, s / 2.0);
     glass.closeSubpath();
-    p.setPen(QPen(QColor(0x50, 0x50, 0x60), 1));
-    p.setBrush(QColor(0xe8, 0xf0, 0xff));
+    p.setPen(QPen(Handset::Look::hourglassEdge(), 1));
+    p.setBrush(Handset::Look::hourglassGlass());
     p.drawPath(glass);
     QPainterPath sand;
     sand.moveTo(5.5, s - 3);
@@ -144,7 +143,7 @@ QPixmap hourglassIcon()
     sand.lineTo(s / 2.0, s / 2.0 - 1);
     sand.closeSubpath();
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xe0, 0xa0, 0x30));
+    p.setBrush(Handset::Look::hourglassSand());
     p.drawPath(sand);
     return pm;
 }

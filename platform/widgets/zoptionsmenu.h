@@ -6,8 +6,10 @@
 
 // An options menu: entries in insertion order, each calling a slot or opening a
 // submenu. It opens above the soft-key bar of its window with its first entry
-// current; Up/Down move with wrap-around, select runs the entry or opens the
-// submenu (again on its first entry), the right key closes one level.
+// current and holds the keyboard focus while it is open, so every key is its
+// own: Up/Down move with wrap-around, select runs the entry or opens the
+// submenu (again on its first entry), the right key closes one level. A tap
+// elsewhere in the window above the soft-key bar closes it.
 class ZOptionsMenu : public QWidget {
     Q_OBJECT
 public:
@@ -50,8 +52,6 @@ public:
     bool handleKey(int qtKey);
     // The menu this one was opened from as a submenu, or nullptr.
     ZOptionsMenu *parentMenu() const { return m_parentMenu; }
-    // The innermost menu open over the window, or nullptr.
-    static ZOptionsMenu *openMenuIn(const QWidget *window);
 
     QSize sizeHint() const override;
 
@@ -63,6 +63,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Entry {

@@ -4,7 +4,6 @@
 #include "handsetlook.h"
 #include "handsetscreen.h"
 #include "handsettitlebar.h"
-#include "zoptionsmenu.h"
 #include "zsoftkey.h"
 
 #include <QApplication>
@@ -121,8 +120,12 @@ void ZKbMainWidget::setCSTWidget(QWidget *softKeyBar)
         m_layout->removeWidget(m_cstWidget);
         m_cstWidget->hide();
     }
+    if (m_softKey)
+        disconnect(m_softKey, &ZSoftKey::tapped, this, &ZKbMainWidget::pressSoftKey);
     m_cstWidget = softKeyBar;
     m_softKey = qobject_cast<ZSoftKey *>(softKeyBar);
+    if (m_softKey)
+        connect(m_softKey, &ZSoftKey::tapped, this, &ZKbMainWidget::pressSoftKey);
     if (!softKeyBar)
         return;
     softKeyBar->setParent(this);
@@ -146,13 +149,16 @@ void ZKbMainWidget::setVisible(bool visible)
         Screen::windowHidden(this);
 }
 
+void ZKbMainWidget::pressSoftKey(int key)
+{
+    if (m_softKey)
+        m_softKey->press(key);
+}
+
 void ZKbMainWidget::keyPressEvent(QKeyEvent *event)
 {
-    const auto press = [this](int key) {
-        if (m_softKey)
-            m_softKey->press(key);
-    };
-    if (!Handset::routeWindowKey(this, event, focusTarget(m_content), m_routingKey, press))
+    const auto press = [this](int key) { pressSoftKey(key); };
+    if (!Handset::handleWindowKey(this, event, focusTarget(m_content), press))
         QWidget::keyPressEvent(event);
 }
 
