@@ -1,6 +1,6 @@
 #include "languagecatalogue.h"
 
-#include "handsetroot.h"
+#include "platformtranslator.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -9,9 +9,6 @@
 #include <cstring>
 
 namespace {
-
-const char defaultLanguage[] = "en-us";
-const QByteArrayView languagePrefix("LanguageType = ");
 
 void debugLine(const char *format, const QByteArray &argument)
 {
@@ -55,26 +52,8 @@ LanguageCatalogue::~LanguageCatalogue()
 
 QByteArray LanguageCatalogue::languageCode()
 {
-    QFile config(Handset::rootedPath(QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_system.cfg")));
-    if (!config.open(QIODevice::ReadOnly))
-        return defaultLanguage;
-    // Whole lines, however long: a long line is never split into pieces that
-    // could pass for a line of their own.
-    while (!config.atEnd()) {
-        QByteArray line = config.readLine();
-        if (line.endsWith('\n'))
-            line.chop(1);
-        if (line.startsWith(languagePrefix)) {
-            // The code goes into a file name, which ends at a NUL byte: past
-            // one, the name would lose its ".lng" and name another file.
-            QByteArray code = line.mid(languagePrefix.size());
-            const qsizetype nul = code.indexOf('\0');
-            if (nul >= 0)
-                code.truncate(nul);
-            return code;
-        }
-    }
-    return defaultLanguage;
+    // The handset's system language; on a machine without one, the user's locale.
+    return PlatformTranslator::systemLanguage();
 }
 
 QByteArray LanguageCatalogue::catalogueFileName() const

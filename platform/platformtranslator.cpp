@@ -2,18 +2,30 @@
 
 #include "handsetroot.h"
 
+#include <QByteArrayView>
+#include <QCoreApplication>
 #include <QFile>
 
 namespace {
 const char IdPrefix[] = "TXT_RID_";
+const char DefaultLanguage[] = "en-us";
+const QByteArrayView LanguagePrefix("LanguageType = ");
+const char PlatformFolder[] = "/usr/share/handset/";
 }
 
-PlatformTranslator::PlatformTranslator(QObject *parent)
+PlatformTranslator::PlatformTranslator(const QByteArray &language, QObject *parent)
     : QTranslator(parent)
+    , m_language(language)
 {
-    QFile file(catalogueFile());
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    for (const QString &name : catalogueFiles(language)) {
+        file.setFileName(name);
+        if (file.open(QIODevice::ReadOnly))
+            break;
+    }
+    if (!file.isOpen())
         return;
+    m_file = file.fileName();
     while (!file.atEnd()) {
         const QByteArray line = file.readLine().trimmed();
         if (line.isEmpty() || line.startsWith('#'))
@@ -28,9 +40,85 @@ PlatformTranslator::PlatformTranslator(QObject *parent)
     }
 }
 
-QString PlatformTranslator::catalogueFile()
+QStringList PlatformTranslator::catalogueFiles(const QByteArray &language)
 {
-    return Handset::rootedPath(QStringLiteral("/usr/share/handset/platform_texts.txt"));
+    // A language code goes into a file name: one that could leave the folder
+    // is not a language.
+    QStringList files;
+    const QString code = QString::fromUtf8(language);
+    const bool usable = !code.isEmpty() && !code.contains(QLatin1Char('/')) && !code.contains(QChar())
+        && code != QLatin1String(".") && code != QLatin1String("..");
+    const QString name = QStringLiteral("platform_texts_") + code + QStringLiteral(".txt");
+    if (usable)
+        files << Handset::rootedPath(QLatin1String(PlatformFolder) + name);
+    // The one catalogue a handset may have without a language in its name.
+    files << Handset::rootedPath(QLatin1String(PlatformFolder) + QStringLiteral("platform_texts.txt"));
+    if (usable && QCoreApplication::instance())
+        files << QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    return files;
+}
+
+QByteArray PlatformTranslator::systemLanguage()
+{
+    QFile config(Handset::rootedPath(QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_system.cfg")));
+    if (!config.open(QIODevice::ReadOnly))
+        return localeLanguage();
+    // Whole lines, however long: a long line is never split into pieces that
+    // could pass for a line of their own.
+    while (!config.atEnd()) {
+        QByteArray line = config.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (line.startsWith(LanguagePrefix)) {
+            // The code goes into file names, which end at a NUL byte.
+            QByteArray code = line.mid(LanguagePrefix.size());
+            const qsizetype nul = code.indexOf('\0');
+            if (nul >= 0)
+                code.truncate(nul);
+            return code;
+        }
+    }
+    return localeLanguage();
+}
+
+QByteArray PlatformTranslator::catalogueCode(const QByteArray &localeName)
+{
+    // "de_DE.UTF-8@euro" -> "de": the language is what comes before the
+    // territory, the codeset and the modifier.
+    qsizetype end = 0;
+    while (end < localeName.size() && !QByteArrayView("_.@-").contains(localeName.at(end)))
+        ++end;
+    const QByteArray language = localeName.left(end).toLower();
+    if (language == "de")
+        return "de-de";
+    if (language == "fr")
+        return "fr-fr";
+    if (language == "es")
+        return "es-es";
+    if (language == "en")
+        return DefaultLanguage;
+    return QByteArray();
+}
+
+QByteArray PlatformTranslator::localeLanguage()
+{
+    // As gettext does: LANGUAGE is a list of preferences, tried in turn; of
+    // LC_ALL, LC_MESSAGES and LANG the first one set is the locale, and a
+    // locale without a catalogue (C, POSIX, ja_JP) means English.
+    const QByteArray preferences = qgetenv("LANGUAGE");
+    for (const QByteArray &name : preferences.split(':')) {
+        const QByteArray code = catalogueCode(name);
+        if (!code.isEmpty())
+            return code;
+    }
+    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QByteArray name = qgetenv(variable);
+        if (name.isEmpty())
+            continue;
+        const QByteArray code = catalogueCode(name);
+        return code.isEmpty() ? QByteArray(DefaultLanguage) : code;
+    }
+    return DefaultLanguage;
 }
 
 QString PlatformTranslator::translate(const char *, const char *sourceText, const char *disambiguation, int) const

@@ -16,10 +16,11 @@ esac
 # What building and running needs, and what only the test suite needs on top.
 # The font covers the Japanese names of the demo handset; the Latin and
 # Cyrillic ones are covered by the fonts Qt pulls in. Xvfb and x11vnc serve
-# the phone screen over VNC when there is no display.
+# the phone screen over VNC when there is no display. lintian judges the
+# Debian package in the install test.
 HANDSET_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev dbus)
 HANDSET_DEMO_PACKAGES=(fonts-droid-fallback xvfb x11vnc)
-HANDSET_TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick desktop-file-utils dpkg-dev)
+HANDSET_TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick desktop-file-utils dpkg-dev lintian)
 # The second test run builds with clang's address and undefined-behaviour
 # sanitizers and libFuzzer (their runtimes are in libclang-rt-14-dev);
 # llvm brings llvm-symbolizer, which turns the reports' addresses into lines.

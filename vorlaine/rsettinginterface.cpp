@@ -3,6 +3,7 @@
 #include "am_appregistry.h"
 #include "applicationfolder.h"
 #include "handsetroot.h"
+#include "platformtranslator.h"
 #include "qcopchannel.h"
 #include "zapplication.h"
 #include "zconfig.h"
@@ -97,19 +98,32 @@ RSettingInterface::~RSettingInterface()
 
 void RSettingInterface::slotAbout()
 {
-    auto *dlg = new ZMessageDlg(QStringLiteral("About"),
-                                QStringLiteral("Vorlaine ver1.0beta\n"
-                                               "by the handset-programs developers\n"
-                                               "Qt 6 handset edition"),
+    auto *dlg = new ZMessageDlg(textAbout, QStringLiteral("Vorlaine ver1.0beta\n") + textAboutText,
                                 2, 0, this, nullptr, true, 0);
     dlg->exec();
     delete dlg;
 }
 
+QString RSettingInterface::languageFileName(const QByteArray &code)
+{
+    const QByteArray language = code.left(2).toLower();
+    if (language == "de")
+        return QStringLiteral("Deutsch");
+    if (language == "fr")
+        return QStringLiteral("Francais");
+    if (language == "es")
+        return QStringLiteral("Espanol");
+    return QStringLiteral("English");
+}
+
 void RSettingInterface::loadTexts()
 {
     const QString folder = applicationFolder();
-    const QString language = configIni->readEntry(QStringLiteral("CONFIG"), QStringLiteral("Language"), QString());
+    QString language = configIni->readEntry(QStringLiteral("CONFIG"), QStringLiteral("Language"), QString());
+    // A config.ini that names no language (a new user's, or one written by
+    // hand without it) speaks the phone's system language, or the user's.
+    if (language.isEmpty())
+        language = languageFileName(PlatformTranslator::systemLanguage());
     ZConfig *lang = new ZConfig(folder + QStringLiteral("lang/") + language + QStringLiteral(".ini"), false);
 
     const QString group = QStringLiteral("LANGUAGE");
@@ -134,6 +148,7 @@ void RSettingInterface::loadTexts()
     textWallMsg1 = read("WALL_MSG1", "not a image file");
     textWallMsg2 = read("WALL_MSG2", "image size must be 320x240");
     textSaveError = read("MAIN_SAVE_ERROR", "cannot save the setting");
+    textAboutText = read("MAIN_ABOUT_TEXT", "by the handset-programs developers\nQt 6 handset edition");
 
     delete lang;
 }

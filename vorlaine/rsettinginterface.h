@@ -27,6 +27,9 @@ public:
 
     void refreshState();
     void loadTexts();
+    // The file name under lang/ for a language code ("de-de" -> "Deutsch");
+    // English for a language without a file.
+    static QString languageFileName(const QByteArray &code);
     // Writes the daemon's record into InstalledDB; false when a write failed.
     bool registerDaemon();
 
@@ -67,6 +70,8 @@ private:
     QString textWallMsg2;
     // Shown when a setting could not be written.
     QString textSaveError;
+    // The About box's lines under the program's name.
+    QString textAboutText;
 
     ZListBox *m_listBox = nullptr;
 
