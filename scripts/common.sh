@@ -78,13 +78,16 @@ handset_ensure_packages() {
     fi
 }
 
-# Configures (once) and builds the whole project into BUILD_DIR.
+# Configures (once) and builds into BUILD_DIR: the targets named, or the
+# whole project (tests and benchmarks too) when none is named.
 handset_build() {
     if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
         cmake -S "$HANDSET_REPO" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ||
             handset_die "configuring into $BUILD_DIR failed"
     fi
-    cmake --build "$BUILD_DIR" || handset_die "the build failed (see above)"
+    local targets=()
+    [ $# -gt 0 ] && targets=(--target "$@")
+    cmake --build "$BUILD_DIR" "${targets[@]}" || handset_die "the build failed (see above)"
 }
 
 # Configures and builds the sanitized tree into the folder given, with clang.

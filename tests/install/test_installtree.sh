@@ -345,7 +345,7 @@ check_file_list "the package" "$daemon" "$tmp/package.list"
 # lintian, where it is installed, judges the package as Debian's archive
 # would: no error and no warning may stand.
 if command -v lintian >/dev/null 2>&1; then
-    lintian --no-tag-display-limit "$deb" >"$tmp/lintian.out" 2>"$tmp/lintian.err"
+    lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.out" 2>"$tmp/lintian.err"
     if grep -qE '^[EW]: ' "$tmp/lintian.out"; then
         fail "lintian finds errors or warnings in the package:"
         grep -E '^[EW]: ' "$tmp/lintian.out" >&2
