@@ -113,7 +113,8 @@ QString RSettingInterface::languageFileName(const QByteArray &code)
         return QStringLiteral("Francais");
     if (language == "es")
         return QStringLiteral("Espanol");
-    return QStringLiteral("English");
+    // English is what the built-in texts are: no file needed.
+    return QString();
 }
 
 void RSettingInterface::loadTexts()
@@ -121,7 +122,8 @@ void RSettingInterface::loadTexts()
     const QString folder = applicationFolder();
     QString language = configIni->readEntry(QStringLiteral("CONFIG"), QStringLiteral("Language"), QString());
     // A config.ini that names no language (a new user's, or one written by
-    // hand without it) speaks the phone's system language, or the user's.
+    // hand without it) speaks the phone's system language, or the user's;
+    // in English, the built-in texts.
     if (language.isEmpty())
         language = languageFileName(PlatformTranslator::systemLanguage());
     ZConfig *lang = new ZConfig(folder + QStringLiteral("lang/") + language + QStringLiteral(".ini"), false);

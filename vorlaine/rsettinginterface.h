@@ -28,7 +28,8 @@ public:
     void refreshState();
     void loadTexts();
     // The file name under lang/ for a language code ("de-de" -> "Deutsch");
-    // English for a language without a file.
+    // empty for English and any language without a file, which read the
+    // built-in texts.
     static QString languageFileName(const QByteArray &code);
     // Writes the daemon's record into InstalledDB; false when a write failed.
     bool registerDaemon();

@@ -84,8 +84,13 @@ void TestScreenLanguages::everyScreen()
 
     const ZConfig file(m_folder.path() + QStringLiteral("lang/") + language.vorlaineName + QStringLiteral(".ini"));
     const auto t = [&file](const char *key) { return file.readEntry(QStringLiteral("LANGUAGE"), QLatin1String(key)); };
-    for (const char *key : {"MAIN_STATUS", "MAIN_WALLPAPER", "MAIN_ABOUT", "MAIN_EXIT", "SKIN_TITLE"})
-        QVERIFY2(seen.contains(t(key)), key);
+    // English reads the built-in texts; the other languages their file.
+    if (language.code != "en-us") {
+        for (const char *key : {"MAIN_STATUS", "MAIN_WALLPAPER", "MAIN_ABOUT", "MAIN_EXIT", "SKIN_TITLE"})
+            QVERIFY2(seen.contains(t(key)), key);
+    } else {
+        QVERIFY(seen.contains(QStringLiteral("SelectSkin")));
+    }
     PlatformTranslator own(language.code);
     for (const char *id : {"TXT_RID_SOFTKEY_OK", "TXT_RID_TITLE_SELECT_FILE", "TXT_RID_SOFTKEY_SELECT",
                            "TXT_RID_SOFTKEY_CANCEL"})
