@@ -2,11 +2,13 @@
 # Installs what is missing, builds, lays out the demo handset under ./demo and
 # starts one of the programs on it in a phone-sized window.
 #
-#   ./run.sh [filemanager|vorlaine] [--linuxfb] [arguments for the program]
+#   ./run.sh [filemanager|vorlaine] [--fresh] [--linuxfb] [arguments for the program]
 #
-# The file manager starts on the demo's media folder unless arguments are
-# given (they are its start folder and file-name filter). With no display the
-# phone screen is served over VNC on 127.0.0.1. BUILD_DIR (default build), DEMO_DIR
+# Only the program and the demo's tools are built. --fresh lays out a new demo
+# handset in place of the one there is. The file manager starts on the demo's
+# media folder unless arguments are given (they are its start folder and
+# file-name filter). With no display the phone screen is served over VNC on
+# 127.0.0.1, with a password made for the run. BUILD_DIR (default build), DEMO_DIR
 # (default demo) and VNC_PORT (default 5900, or the next free one) may be set;
 # HANDSET_LANGUAGE (en, de, fr or es) switches both programs to that language.
 # --linuxfb shows the phone on the Linux framebuffer HANDSET_FB (default
@@ -19,13 +21,27 @@ HANDSET_SCRIPT=run.sh
 cd "$HANDSET_REPO"
 
 usage() {
-    sed -n '2,13s/^# \{0,1\}//p' "$0"
+    sed -n '2,16s/^# \{0,1\}//p' "$0"
     exit "$1"
 }
 
 program=filemanager
 screen=window
-[ "${1:-}" = --linuxfb ] && { screen=linuxfb; shift; }
+fresh=()
+# The script's own options stand before or after the program's name; what
+# follows is the program's.
+script_options() {
+    while :; do
+        case ${1:-} in
+            --linuxfb) screen=linuxfb ;;
+            --fresh) fresh=(--fresh) ;;
+            *) return 0 ;;
+        esac
+        shift
+        consumed=$((consumed + 1))
+    done
+}
+consumed=0; script_options "$@"; shift "$consumed"
 case ${1:-} in
     filemanager | vorlaine) program=$1; shift ;;
     -h | --help) usage 0 ;;
@@ -33,7 +49,7 @@ case ${1:-} in
     -*) handset_say "unknown option '$1'"; usage 2 ;;
     *) handset_say "unknown program '$1'"; usage 2 ;;
 esac
-[ "${1:-}" = --linuxfb ] && { screen=linuxfb; shift; }
+consumed=0; script_options "$@"; shift "$consumed"
 
 # The framebuffer is checked before anything is built, so that a machine
 # without one hears it at once.
@@ -60,19 +76,27 @@ bin=$BUILD_DIR/bin
 
 [ "$screen" = linuxfb ] && check_framebuffer
 handset_ensure_packages "${HANDSET_BUILD_PACKAGES[@]}" "${HANDSET_DEMO_PACKAGES[@]}"
-handset_build
-tools/make-demo-handset.sh "$DEMO_DIR" "$bin"
+# Only what this run starts: the program, and the tools the demo is laid out
+# with (the wallpaper samples) or talks to (the stand-in daemon). The test
+# suite and the benchmarks are ./test.sh's.
+case $program in
+    filemanager) handset_build filemanager make-demo-images ;;
+    vorlaine) handset_build Vorlaine Ravik make-demo-images ;;
+esac
+tools/make-demo-handset.sh "${fresh[@]}" "$DEMO_DIR" "$bin"
 
 # A desktop gets an ordinary window (the toolkit sizes it like the phone's
 # screen). Without one, a virtual X screen of the phone's size is served by
 # x11vnc on 127.0.0.1 only: Qt's own VNC platform cannot be bound to an
 # address and would offer the screen, without a password, to the whole network.
 screen_pids=()
+screen_folders=()
 end_screen() {
     local pid
     for pid in "${screen_pids[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
+    [ ${#screen_folders[@]} -eq 0 ] || rm -rf -- "${screen_folders[@]}"
 }
 
 # Qt draws on the framebuffer itself. Keys come through its evdev keyboard
@@ -118,11 +142,23 @@ choose_screen() {
     rm -f -- "$fifo"
     export DISPLAY=:$display
     unset QT_QPA_PLATFORM
-    x11vnc -display "$DISPLAY" -localhost -rfbport "$port" -forever -shared -nopw -quiet \
-        >/dev/null 2>&1 &
+    # Every local account can reach 127.0.0.1, so the screen is guarded by a
+    # password made for this run, kept in a file only this user can read and
+    # removed when the run ends.
+    secrets=$(mktemp -d "${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}}/handset-vnc.XXXXXX") ||
+        handset_die "cannot make a private folder for the VNC password"
+    chmod 700 -- "$secrets"
+    screen_folders+=("$secrets")
+    password=$(head -c 256 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9' | head -c 8) &&
+        [ ${#password} -eq 8 ] || handset_die "cannot make a VNC password"
+    # VNC passwords count 8 characters; x11vnc reads the first line of the file.
+    (umask 077 && printf '%s\n' "$password" >"$secrets/passwd") ||
+        handset_die "cannot write the VNC password file"
+    x11vnc -display "$DISPLAY" -localhost -rfbport "$port" -forever -shared \
+        -passwdfile "rm:$secrets/passwd" -quiet >/dev/null 2>&1 &
     screen_pids+=($!)
     handset_say "no display: serving the phone screen over VNC on 127.0.0.1 port $port"
-    handset_say "connect with:  vncviewer 127.0.0.1::$port"
+    handset_say "connect with:  vncviewer 127.0.0.1::$port    password: $password"
     handset_say "(from another machine:  ssh -L $port:127.0.0.1:$port <this host>, then the same line)"
     handset_say "stop it with Ctrl+C"
 }
@@ -202,6 +238,11 @@ install_vorlaine() {
         # start keeps its executable.
         cp -- "$bin/$file" "$app/.$file.new"
         mv -f -- "$app/.$file.new" "$app/$file"
+    done
+    # The platform's texts (soft keys, questions) lie beside the program.
+    rm -f -- "$app"/platform_texts_*.txt
+    for file in "$bin"/platform_texts_*.txt; do
+        [ -e "$file" ] && cp -- "$file" "$app/"
     done
     for dir in img lang skin; do
         rm -rf -- "${app:?}/$dir"

@@ -175,13 +175,8 @@ void fileDialog::quit_app()
 
 void fileDialog::about()
 {
-    const QString credits = QCoreApplication::translate(
-        "fileDialog",
-        "\n\nA file manager for the handset, part of the handset programs project.\n"
-        "Written and maintained by the handset programs developers.\n"
-        "Free software: use it, study it, share it and improve it.");
-    ZMessageDlg *box = new ZMessageDlg(text("FT_ABOUT"), text("FT_FILEMANAGER") + credits, 2, 0, nullptr, nullptr,
-                                       true, 0);
+    const QString about = text("FT_FILEMANAGER") + QStringLiteral("\n\n") + text("FT_ABOUT_TEXT");
+    ZMessageDlg *box = new ZMessageDlg(text("FT_ABOUT"), about, 2, 0, nullptr, nullptr, true, 0);
     box->setTitleIcon(QStringLiteral("info_pop.bmp"));
     box->exec();
     delete box;

@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 #include "handsetroot.h"
+#include "platformtranslator.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -10,9 +11,6 @@
 #include <cstring>
 
 namespace {
-
-const char defaultLanguage[] = "en-us";
-const QByteArrayView languagePrefix("LanguageType = ");
 
 void debugLine(const char *format, const QByteArray &argument)
 {
@@ -47,34 +45,13 @@ LanguageCatalogue::~LanguageCatalogue()
 
 QByteArray LanguageCatalogue::languageCode()
 {
-    const QByteArray configName =
-        QFile::encodeName(Handset::rootedPath(QStringLiteral("/ezxlocal/download/appwrite/setup/ezx_system.cfg")));
-    QByteArray config;
-    const Handset::ReadResult read = readWholeFile(configName, &config);
+    // The handset's system language; on a machine without one, the user's locale.
+    Handset::ReadResult read = Handset::ReadResult::Missing;
+    const QByteArray configured = PlatformTranslator::configuredLanguage(&read);
     if (isRefused(read))
-        std::fprintf(stderr, "liblc --debug--: error get system config '%s': %s\n", configName.constData(),
-                     Handset::readFailureReason(read));
-    if (read != Handset::ReadResult::Read)
-        return defaultLanguage;
-    // Whole lines, however long: a long line is never split into pieces that
-    // could pass for a line of their own.
-    for (qsizetype start = 0; start < config.size();) {
-        qsizetype end = config.indexOf('\n', start);
-        if (end < 0)
-            end = config.size();
-        const QByteArray line = config.mid(start, end - start);
-        start = end + 1;
-        if (line.startsWith(languagePrefix)) {
-            // The code goes into a file name, which ends at a NUL byte: past
-            // one, the name would lose its ".lng" and name another file.
-            QByteArray code = line.mid(languagePrefix.size());
-            const qsizetype nul = code.indexOf('\0');
-            if (nul >= 0)
-                code.truncate(nul);
-            return code;
-        }
-    }
-    return defaultLanguage;
+        std::fprintf(stderr, "liblc --debug--: error get system config '%s': %s\n",
+                     PlatformTranslator::configurationFile().constData(), Handset::readFailureReason(read));
+    return configured.isNull() ? PlatformTranslator::localeLanguage() : configured;
 }
 
 QByteArray LanguageCatalogue::catalogueFileName() const

@@ -4,7 +4,8 @@
 
 // The file manager's texts, looked up by key in a ".lng" file beside the
 // executable: "<program path>_<language code>.lng", the language taken from
-// the system configuration file. Loaded on the first lookup and kept whole;
+// the system configuration file, or from the user's locale on a machine
+// without one. Loaded on the first lookup and kept whole;
 // each lookup scans it afresh. A missing file or key gives the key itself.
 class LanguageCatalogue {
 public:

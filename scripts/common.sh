@@ -16,10 +16,11 @@ esac
 # What building and running needs, and what only the test suite needs on top.
 # The font covers the Japanese names of the demo handset; the Latin and
 # Cyrillic ones are covered by the fonts Qt pulls in. Xvfb and x11vnc serve
-# the phone screen over VNC when there is no display.
+# the phone screen over VNC when there is no display. lintian judges the
+# Debian package in the install test.
 HANDSET_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev dbus)
 HANDSET_DEMO_PACKAGES=(fonts-droid-fallback xvfb x11vnc)
-HANDSET_TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick desktop-file-utils dpkg-dev)
+HANDSET_TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick desktop-file-utils dpkg-dev lintian)
 # The second test run builds with clang's address and undefined-behaviour
 # sanitizers and libFuzzer (their runtimes are in libclang-rt-14-dev);
 # llvm brings llvm-symbolizer, which turns the reports' addresses into lines.
@@ -77,13 +78,16 @@ handset_ensure_packages() {
     fi
 }
 
-# Configures (once) and builds the whole project into BUILD_DIR.
+# Configures (once) and builds into BUILD_DIR: the targets named, or the
+# whole project (tests and benchmarks too) when none is named.
 handset_build() {
     if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
         cmake -S "$HANDSET_REPO" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ||
             handset_die "configuring into $BUILD_DIR failed"
     fi
-    cmake --build "$BUILD_DIR" || handset_die "the build failed (see above)"
+    local targets=()
+    [ $# -gt 0 ] && targets=(--target "$@")
+    cmake --build "$BUILD_DIR" "${targets[@]}" || handset_die "the build failed (see above)"
 }
 
 # Configures and builds the sanitized tree into the folder given, with clang.

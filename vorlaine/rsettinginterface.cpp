@@ -3,6 +3,7 @@
 #include "am_appregistry.h"
 #include "applicationfolder.h"
 #include "handsetroot.h"
+#include "platformtranslator.h"
 #include "qcopchannel.h"
 #include "zapplication.h"
 #include "zconfig.h"
@@ -97,19 +98,34 @@ RSettingInterface::~RSettingInterface()
 
 void RSettingInterface::slotAbout()
 {
-    auto *dlg = new ZMessageDlg(QStringLiteral("About"),
-                                QStringLiteral("Vorlaine ver1.0beta\n"
-                                               "by the handset-programs developers\n"
-                                               "Qt 6 handset edition"),
+    auto *dlg = new ZMessageDlg(textAbout, QStringLiteral("Vorlaine ver1.0beta\n") + textAboutText,
                                 2, 0, this, nullptr, true, 0);
     dlg->exec();
     delete dlg;
 }
 
+QString RSettingInterface::languageFileName(const QByteArray &code)
+{
+    const QByteArray language = code.left(2).toLower();
+    if (language == "de")
+        return QStringLiteral("Deutsch");
+    if (language == "fr")
+        return QStringLiteral("Francais");
+    if (language == "es")
+        return QStringLiteral("Espanol");
+    // English is what the built-in texts are: no file needed.
+    return QString();
+}
+
 void RSettingInterface::loadTexts()
 {
     const QString folder = applicationFolder();
-    const QString language = configIni->readEntry(QStringLiteral("CONFIG"), QStringLiteral("Language"), QString());
+    QString language = configIni->readEntry(QStringLiteral("CONFIG"), QStringLiteral("Language"), QString());
+    // A config.ini that names no language (a new user's, or one written by
+    // hand without it) speaks the phone's system language, or the user's;
+    // in English, the built-in texts.
+    if (language.isEmpty())
+        language = languageFileName(PlatformTranslator::systemLanguage());
     ZConfig *lang = new ZConfig(folder + QStringLiteral("lang/") + language + QStringLiteral(".ini"), false);
 
     const QString group = QStringLiteral("LANGUAGE");
@@ -136,6 +152,7 @@ void RSettingInterface::loadTexts()
     textSaveError = read("MAIN_SAVE_ERROR", "cannot save the setting");
     textDaemonMissing = read("MAIN_DAEMON_MISSING", "The lock daemon is not installed. Looked for:");
     textDaemonFailed = read("MAIN_DAEMON_FAILED", "The lock daemon did not start:");
+    textAboutText = read("MAIN_ABOUT_TEXT", "by the handset-programs developers\nQt 6 handset edition");
 
     delete lang;
 }

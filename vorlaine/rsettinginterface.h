@@ -30,6 +30,10 @@ public:
 
     void refreshState();
     void loadTexts();
+    // The file name under lang/ for a language code ("de-de" -> "Deutsch");
+    // empty for English and any language without a file, which read the
+    // built-in texts.
+    static QString languageFileName(const QByteArray &code);
     // Writes the daemon's record into InstalledDB; false when a write failed.
     bool registerDaemon();
 
@@ -74,6 +78,8 @@ private:
     // looked for, or is there but did not come up.
     QString textDaemonMissing;
     QString textDaemonFailed;
+    // The About box's lines under the program's name.
+    QString textAboutText;
 
     ZListBox *m_listBox = nullptr;
 

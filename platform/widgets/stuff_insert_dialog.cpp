@@ -101,10 +101,12 @@ void STUFF_INSERT_Dialog::listFolder(const QString &currentName)
     const QString folder = realFolder();
     const QFileInfo info(folder);
     if (!info.isDir()) {
-        setInstructText(QCoreApplication::translate("STUFF_INSERT_Dialog", "No such folder: %1")
+        setInstructText(QCoreApplication::translate("STUFF_INSERT_Dialog", "TXT_RID_NOTICE_NO_SUCH_FOLDER",
+                                                        "No such folder: %1")
                             .arg(currentFolder()));
     } else if (!info.isReadable() || !info.isExecutable()) {
-        setInstructText(QCoreApplication::translate("STUFF_INSERT_Dialog", "Cannot open: %1")
+        setInstructText(QCoreApplication::translate("STUFF_INSERT_Dialog", "TXT_RID_NOTICE_CANNOT_OPEN",
+                                                        "Cannot open: %1")
                             .arg(currentFolder()));
     } else {
         setInstructText(currentFolder());

@@ -178,7 +178,7 @@ inline QByteArray bracketCatalogue(const QByteArrayList &keys, const QByteArrayL
 inline const QByteArrayList &allKeys()
 {
     static const QByteArrayList keys = {
-        "FT_FILEMANAGER", "FT_ABOUT", "FT_QUIT", "FT_CONFIRM_QUIT", "FT_MANAGE", "FT_MULTI_SEL",
+        "FT_FILEMANAGER", "FT_ABOUT", "FT_ABOUT_TEXT", "FT_QUIT", "FT_CONFIRM_QUIT", "FT_MANAGE", "FT_MULTI_SEL",
         "FT_SEL_ALL", "FT_SEL_NON", "FT_COPY_HERE", "FT_CANCEL_COPY", "FT_MOVE_HERE", "FT_CANCEL_MOVE",
         "FT_MKDIR", "FT_RENAME", "FT_DELETE", "FT_COPY", "FT_MOVE", "FT_CUR_DIR", "FT_CUR_NAME",
         "FT_ERROR", "FT_INVALID_NAME", "FT_MKDIR_ERROR", "FT_CONFIRM_DELETE", "FT_CONFIRM_DELETE_MULTI",

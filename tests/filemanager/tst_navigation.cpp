@@ -356,8 +356,7 @@ void TestNavigation::about()
     QCOMPARE(type, int(ZMessageDlg::TypeInform));
     QCOMPARE(iconName, QStringLiteral("info_pop.bmp"));
     QVERIFY2(text.startsWith(QLatin1String("[FT_FILEMANAGER]\n")), qPrintable(text));
-    QVERIFY(text.contains(QLatin1String("handset programs")));
-    QVERIFY(text.count(QLatin1Char('\n')) >= 3);
+    QCOMPARE(text, QStringLiteral("[FT_FILEMANAGER]\n\n[FT_ABOUT_TEXT]"));
     QCOMPARE(window->currentFolder(), m_dir);
     QCOMPARE(ZPopup::activeModal(), nullptr);
 }

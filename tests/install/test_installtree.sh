@@ -77,11 +77,15 @@ esac
 # test program, benchmark or tool slips in.
 expected_files() {
     local file
-    echo bin/filemanager
-    echo bin/vorlaine
+    echo bin/handset-filemanager
+    echo bin/handset-vorlaine
     echo lib/handset/filemanager/filemanager
     for file in "$source"/filemanager/lang/*.lng; do
         echo "lib/handset/filemanager/${file##*/}"
+    done
+    for file in "$source"/platform/lang/platform_texts_*.txt; do
+        echo "lib/handset/filemanager/${file##*/}"
+        echo "lib/handset/vorlaine/${file##*/}"
     done
     echo lib/handset/vorlaine/Vorlaine
     (cd "$source/vorlaine" && find img lang skin -type f) | sed 's|^|lib/handset/vorlaine/|'
@@ -90,6 +94,10 @@ expected_files() {
     echo share/applications/handset-vorlaine.desktop
     echo share/icons/hicolor/scalable/apps/handset-filemanager.svg
     echo share/icons/hicolor/scalable/apps/handset-vorlaine.svg
+    echo share/man/man1/handset-filemanager.1.gz
+    echo share/man/man1/handset-vorlaine.1.gz
+    echo share/doc/handset-programs/copyright
+    echo share/doc/handset-programs/changelog.gz
 }
 
 check_file_list() { # <what> <daemon 0|1> <file with the actual list>
@@ -103,7 +111,8 @@ check_tree() { # <what> <prefix> <daemon 0|1>
     local what=$1 prefix=$2 file
     (cd "$prefix" && find . -type f -o -type l) | sed 's|^\./||' >"$tmp/actual.list"
     check_file_list "$what" "$3" "$tmp/actual.list"
-    for file in bin/filemanager bin/vorlaine lib/handset/filemanager/filemanager lib/handset/vorlaine/Vorlaine; do
+    for file in bin/handset-filemanager bin/handset-vorlaine lib/handset/filemanager/filemanager \
+        lib/handset/vorlaine/Vorlaine; do
         [ -f "$prefix/$file" ] && [ -x "$prefix/$file" ] || fail "$what: $file is not an executable file"
     done
     for file in "$source"/filemanager/lang/*.lng; do
@@ -176,12 +185,12 @@ check_entries() { # <what> <prefix> <the prefix the entries name>
         [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
             fail "$what: handset-$program.desktop names the icon '$icon', which is not installed"
         tryexec=$(sed -n 's/^TryExec=//p' "$entry")
-        [ "$tryexec" = "$named/bin/$program" ] ||
-            fail "$what: handset-$program.desktop tries '$tryexec', not $named/bin/$program"
+        [ "$tryexec" = "$named/bin/handset-$program" ] ||
+            fail "$what: handset-$program.desktop tries '$tryexec', not $named/bin/handset-$program"
         if ! exec_argv "$entry"; then
             fail "$what: the Exec line of handset-$program.desktop cannot be read"
-        elif [ "${argv[0]}" != "$named/bin/$program" ] || [ ${#argv[@]} -ne 1 ]; then
-            fail "$what: handset-$program.desktop runs '${argv[*]}', not $named/bin/$program"
+        elif [ "${argv[0]}" != "$named/bin/handset-$program" ] || [ ${#argv[@]} -ne 1 ]; then
+            fail "$what: handset-$program.desktop runs '${argv[*]}', not $named/bin/handset-$program"
         fi
     done
 }
@@ -220,18 +229,21 @@ stop_program() {
     pid=
 }
 
-# argument 0 and the environment of the running program
+# the arguments and the environment of the running program
 program_arg0() { tr '\0' '\n' <"/proc/$pid/cmdline" | head -n 1; }
+program_arg1() { tr '\0' '\n' <"/proc/$pid/cmdline" | sed -n 2p; }
 program_env() { tr '\0' '\n' <"/proc/$pid/environ" | sed -n "s/^$1=//p"; }
 
-check_filemanager() { # <what> <prefix> <root>
-    local what=$1 folder
+check_filemanager() { # <what> <prefix> <root> [<language code, default de-de>]
+    local what=$1 folder code=${4:-de-de}
     start_from_entry "$what" "$2/share/applications/handset-filemanager.desktop" "$3" filemanager || return
     folder=$(cd "$2/lib/handset/filemanager" && pwd -P)
     [ "$(program_arg0)" = "$folder/filemanager" ] ||
         fail "$what: the file manager runs as '$(program_arg0)', not by its full path $folder/filemanager"
-    grep -qxF "liblc --debug--: read lngfile '$folder/filemanager_de-de.lng'" "$err" || {
-        fail "$what: the file manager did not read its German catalogue beside itself; it said:"
+    [ "$(program_arg1)" = "$HOME" ] ||
+        fail "$what: the file manager from the menu opens '$(program_arg1)', not the home folder $HOME"
+    grep -qxF "liblc --debug--: read lngfile '$folder/filemanager_$code.lng'" "$err" || {
+        fail "$what: the file manager did not read its $code catalogue beside itself; it said:"
         cat "$err" >&2
     }
     stop_program
@@ -270,6 +282,18 @@ prefix="$tmp/inst root/usr"
 check_tree "the install tree" "$prefix" "$daemon"
 check_entries "the install tree" "$prefix" "$prefix"
 check_filemanager "the install tree" "$prefix" ""
+# Without a handset's system configuration the locale decides: LANGUAGE
+# first, then LC_ALL, LC_MESSAGES and LANG; one without a catalogue is English.
+cfg=$EZX_ROOT/ezxlocal/download/appwrite/setup/ezx_system.cfg
+mv -- "$cfg" "$cfg.away"
+for locale in "fr-fr LANGUAGE=fr_FR:de LANG=de_DE.UTF-8" "es-es LANGUAGE= LC_ALL=es_ES.UTF-8 LANG=de_DE" \
+    "de-de LANGUAGE= LC_ALL= LC_MESSAGES=de_AT.UTF-8@euro LANG=fr_FR" "en-us LANGUAGE= LC_ALL=ja_JP.UTF-8 LANG=de_DE"; do
+    read -r code settings <<<"$locale"
+    # shellcheck disable=SC2086
+    (export $settings; check_filemanager "the install tree under $settings" "$prefix" "" "$code"; exit $failed) ||
+        failed=1
+done
+mv -- "$cfg.away" "$cfg"
 check_vorlaine "the install tree" "$prefix" "" "$daemon"
 
 # The daemon as a component of its own, and a user's folder that links it.
@@ -317,6 +341,21 @@ grep -v '^\./usr/' "$tmp/package.raw" | sed 's/^/  /' >"$tmp/outside"
 [ -s "$tmp/outside" ] && { fail "the package holds files outside /usr:"; cat "$tmp/outside" >&2; }
 sed -n 's|^\./usr/||p' "$tmp/package.raw" >"$tmp/package.list"
 check_file_list "the package" "$daemon" "$tmp/package.list"
+
+# lintian, where it is installed, judges the package as Debian's archive
+# would: no error and no warning may stand.
+if command -v lintian >/dev/null 2>&1; then
+    lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.out" 2>"$tmp/lintian.err"
+    if grep -qE '^[EW]: ' "$tmp/lintian.out"; then
+        fail "lintian finds errors or warnings in the package:"
+        grep -E '^[EW]: ' "$tmp/lintian.out" >&2
+    elif grep -qvE '^(running with root privileges|N: |$)' "$tmp/lintian.err"; then
+        fail "lintian could not check the package:"
+        cat "$tmp/lintian.err" >&2
+    fi
+else
+    echo "lintian is not installed: the package is not judged by it"
+fi
 
 unpacked=$tmp/unpacked
 dpkg -x "$deb" "$unpacked" || fail "dpkg -x could not unpack the package"

@@ -101,7 +101,7 @@ private slots:
     void textsShown();
     void shippedLanguages_data();
     void shippedLanguages();
-    void aboutBoxStaysUntranslated();
+    void aboutBoxSpeaksLanguage();
 
 private:
     Texts shownTexts();
@@ -327,7 +327,8 @@ void TestLoadTexts::shippedLanguages()
     QCOMPARE(shownTexts(), expected);
 }
 
-void TestLoadTexts::aboutBoxStaysUntranslated()
+// The About box speaks the language too; only the name and version stay.
+void TestLoadTexts::aboutBoxSpeaksLanguage()
 {
     QVERIFY(m_folder.writeConfig("[CONFIG]\nLanguage = Deutsch\n"));
     RSettingInterface window;
@@ -340,8 +341,10 @@ void TestLoadTexts::aboutBoxStaysUntranslated()
     ModalAnswer about(pressLeft());
     pressKey(&window, Qt::Key_F1);
     QVERIFY(about.wasAnswered());
-    QCOMPARE(about.seenTitle(), QString("About"));
-    QVERIFY(about.seenText().startsWith("Vorlaine ver1.0beta\n"));
+    QCOMPARE(about.seenTitle(), translated);
+    const QString credits = ZConfig(m_folder.path() + "lang/Deutsch.ini").readEntry("LANGUAGE", "MAIN_ABOUT_TEXT");
+    QVERIFY(credits.contains(QLatin1Char('\n')));
+    QCOMPARE(about.seenText(), "Vorlaine ver1.0beta\n" + credits);
 }
 
 SETTINGS_TEST_MAIN(TestLoadTexts)
