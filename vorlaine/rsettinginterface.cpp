@@ -20,18 +20,36 @@ namespace {
 // InstalledDB; it must never change, or the phone would see a new program.
 const char DaemonUuid[] = "{e05b318d-0906-47b4-b516-d0e9efe3dad8}";
 
-const char DaemonChannel[] = "/EZX/Vorlaine";
-
-void setValue(ZSettingItem *row, const QString &text)
-{
-    row->setSubItem(1, 1, text, false, 1);
-}
-
 void setIcon(ZSettingItem *row, const QString &icon)
 {
     row->setPixmap(0, QPixmap(applicationFolder() + icon, nullptr, Qt::AutoColor));
 }
 
+}
+
+QString RSettingInterface::daemonChannel()
+{
+    return QStringLiteral("/EZX/Vorlaine");
+}
+
+void RSettingInterface::showValue(ZSettingItem *row, const QString &text)
+{
+    row->setSubItem(1, 1, text, false, 1);
+}
+
+void RSettingInterface::showSwitch(ZSettingItem *row, bool on, const QString &onText, const QString &offText,
+                                   const char *icon)
+{
+    showValue(row, on ? onText : offText);
+    setIcon(row, QStringLiteral("img/") + QLatin1String(icon)
+                     + (on ? QStringLiteral("_on.png") : QStringLiteral("_off.png")));
+}
+
+QString RSettingInterface::skinName(const QString &folderName)
+{
+    const ZConfig skinIni(applicationFolder() + QStringLiteral("skin/") + folderName + QStringLiteral("/skin.ini"),
+                          false);
+    return skinIni.readEntry(QStringLiteral("SkinInfo"), QStringLiteral("Name"), QString());
 }
 
 RSettingInterface::RSettingInterface()
@@ -169,28 +187,9 @@ void RSettingInterface::refreshState()
 
     currentSkin = configIni->readEntry(config, QStringLiteral("CurrentSkin"), QString());
     wallPaper = configIni->readEntry(config, QStringLiteral("WallPaper"), QString());
-    daemonRunning = QCopChannel::isRegistered(QLatin1String(DaemonChannel));
-
-    setValue(statusItem, daemonRunning ? textRunning : textStopped);
-    setIcon(statusItem, daemonRunning ? QStringLiteral("img/status_on.png") : QStringLiteral("img/status_off.png"));
-    // The other settings mean something only to a running daemon.
-    ZSettingItem *const daemonRows[] = {autoLockItem, autoRunItem, skinItem, wallPaperItem};
-    for (ZSettingItem *row : daemonRows)
-        row->setSelectable(daemonRunning);
-    for (ZSettingItem *row : daemonRows)
-        row->setEnabled(daemonRunning);
-
-    setValue(autoRunItem, autoRunOn ? textEnabled : textDisabled);
-    setIcon(autoRunItem, autoRunOn ? QStringLiteral("img/autorun_on.png") : QStringLiteral("img/autorun_off.png"));
-    setValue(autoLockItem, autoLockOn ? textEnabled : textDisabled);
-    setIcon(autoLockItem,
-            autoLockOn ? QStringLiteral("img/autolock_on.png") : QStringLiteral("img/autolock_off.png"));
-
-    ZConfig *skinIni = new ZConfig(applicationFolder() + QStringLiteral("skin/") + currentSkin
-                                       + QStringLiteral("/skin.ini"),
-                                   false);
-    setValue(skinItem, skinIni->readEntry(QStringLiteral("SkinInfo"), QStringLiteral("Name"), QString()));
-    delete skinIni;
-
-    setValue(wallPaperItem, wallPaper.mid(wallPaper.lastIndexOf(QLatin1Char('/')) + 1));
+    showDaemonState(QCopChannel::isRegistered(daemonChannel()));
+    showSwitch(autoRunItem, autoRunOn, textEnabled, textDisabled, "autorun");
+    showSwitch(autoLockItem, autoLockOn, textEnabled, textDisabled, "autolock");
+    showValue(skinItem, skinName(currentSkin));
+    showValue(wallPaperItem, wallPaper.mid(wallPaper.lastIndexOf(QLatin1Char('/')) + 1));
 }

@@ -83,16 +83,36 @@ private:
 
     ZListBox *m_listBox = nullptr;
 
-private slots:
-    void slotDaemonRegistered();
-    void slotDaemonUnregistered();
-    void slotDaemonCheck();
+    // The channel the daemon holds while it runs.
+    static QString daemonChannel();
+    // Dropped when no daemon holds the channel.
+    static void sendToDaemon(const QString &message);
 
-private:
+    // One function per row, in the order of the list.
+    void switchDaemon();
+    void switchAutoLock();
+    void switchAutoRun();
+    void chooseSkin();
+    void chooseWallPaper();
+    // The chosen skin's folder name; empty when the chooser was cancelled.
+    QString askForSkin();
+
+    // A row with two states: the value text, and the icon img/<icon>_on.png
+    // or img/<icon>_off.png.
+    static void showSwitch(ZSettingItem *row, bool on, const QString &onText, const QString &offText,
+                           const char *icon);
+    static void showValue(ZSettingItem *row, const QString &text);
+    // The display name in the skin package's skin.ini; empty when it has none.
+    static QString skinName(const QString &folderName);
+
     // Follows the daemon channel's owner, so that the Status row shows the
     // daemon as it is and not only as it was asked to be.
     void startWatchingDaemon();
+    void daemonRegistered();
+    void daemonUnregistered();
+    void checkDaemon();
     void showDaemonState(bool running);
+    void showNotice(const QString &text, int timeMs);
     void showSaveError();
     // Runs the start command; false, after a notice saying why, when the
     // daemon can't be started at all.

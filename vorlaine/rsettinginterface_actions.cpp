@@ -15,45 +15,18 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QPixmap>
 #include <QTimer>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
-const char DaemonChannel[] = "/EZX/Vorlaine";
 const char ConfigGroup[] = "CONFIG";
 
 // How long a freshly started daemon has to claim its channel before the
 // Status row admits that it did not come up.
 constexpr int DaemonStartTimeoutMs = 3000;
-
-void sendToDaemon(const char *message)
-{
-    QCopChannel::send(QLatin1String(DaemonChannel), QLatin1String(message));
-}
-
-void setRowState(ZSettingItem *row, const QString &text, const char *icon)
-{
-    row->setSubItem(1, 1, text, false, 1);
-    row->setPixmap(0, QPixmap(applicationFolder() + QLatin1String(icon), nullptr, Qt::AutoColor));
-}
-
-void setRowValue(ZSettingItem *row, const QString &text)
-{
-    row->setSubItem(1, 1, text, false, 1);
-}
-
-QString skinDisplayName(const QString &folderName)
-{
-    ZConfig *skinIni = new ZConfig(applicationFolder() + QStringLiteral("skin/") + folderName
-                                       + QStringLiteral("/skin.ini"),
-                                   false);
-    const QString name = skinIni->readEntry(QStringLiteral("SkinInfo"), QStringLiteral("Name"), QString());
-    delete skinIni;
-    return name;
-}
 
 QString daemonProgram()
 {
@@ -89,159 +62,167 @@ Picture judgeWallPaper(const QString &path)
 // Switches the daemon's automatic start; false when the registry refused.
 bool switchAutoStart(const QUuid &uuid, bool on)
 {
-    auto *registry = new AM_AppRegistry(nullptr, nullptr);
+    const auto registry = std::make_unique<AM_AppRegistry>(nullptr, nullptr);
     registry->init();
     // The registry answers 0 on success.
-    const bool ok = registry->setAutoStartEnabled(uuid, on) == 0;
-    delete registry;
-    return ok;
+    return registry->setAutoStartEnabled(uuid, on) == 0;
 }
 
+}
+
+void RSettingInterface::sendToDaemon(const QString &message)
+{
+    QCopChannel::send(daemonChannel(), message);
 }
 
 void RSettingInterface::slotItemClicked(int index)
 {
-    const QString config = QLatin1String(ConfigGroup);
-
     switch (index) {
     case 0:
-        if (daemonRunning) {
-            sendToDaemon("Quit()");
-            m_awaitingDaemon = false;
-            showDaemonState(false);
-        } else {
-            if (!startDaemon())
-                break;
-            showDaemonState(true);
-        }
-        // The row shows the expected state at once; the watcher then puts it
-        // right if the daemon never claims its channel or lingers after Quit().
-        startWatchingDaemon();
-        m_startTimer->start();
+        switchDaemon();
         break;
-
-    case 1: {
-        const bool on = !autoLockOn;
-        sendToDaemon(on ? "enableAutoLock()" : "disableAutoLock()");
-        if (!configIni->writeEntry(config, QStringLiteral("AutoLock"), on)) {
-            // The daemon must not act on a state the file does not hold.
-            sendToDaemon(on ? "disableAutoLock()" : "enableAutoLock()");
-            showSaveError();
-            break;
-        }
-        if (on)
-            setRowState(autoLockItem, textEnabled, "img/autolock_on.png");
-        else
-            setRowState(autoLockItem, textDisabled, "img/autolock_off.png");
-        autoLockOn = on;
+    case 1:
+        switchAutoLock();
         break;
-    }
-
-    case 2: {
-        const bool on = !autoRunOn;
-        if (on && !registerDaemon()) {
-            showSaveError();
-            break;
-        }
-        if (!switchAutoStart(daemonUuid, on)) {
-            // Put back whatever the registry may have half taken.
-            switchAutoStart(daemonUuid, autoRunOn);
-            showSaveError();
-            break;
-        }
-        if (!configIni->writeEntry(config, QStringLiteral("AutoRun"), on)) {
-            switchAutoStart(daemonUuid, autoRunOn);
-            showSaveError();
-            break;
-        }
-        if (on)
-            setRowState(autoRunItem, textEnabled, "img/autorun_on.png");
-        else
-            setRowState(autoRunItem, textDisabled, "img/autorun_off.png");
-        autoRunOn = on;
+    case 2:
+        switchAutoRun();
         break;
-    }
-
-    case 3: {
-        auto *chooser = new RSkinSelectDlg(textSkinTitle, textSkinSelect, textSkinCancel);
-        if (chooser->exec() == 0) {
-            delete chooser;
-            break;
-        }
-        const QString folderName = chooser->selectedSkin;
-        delete chooser;
-        // Select pressed with no skin highlighted names no package: writing it
-        // would blank the skin and point the wallpaper at nothing.
-        if (folderName.isEmpty())
-            break;
-
-        const QString oldSkin = configIni->readEntry(config, QStringLiteral("CurrentSkin"), QString());
-        const QString wallPaperPath =
-            applicationFolder() + QStringLiteral("skin/") + folderName + QStringLiteral("/background.png");
-        if (!configIni->writeEntry(config, QStringLiteral("CurrentSkin"), folderName)) {
-            showSaveError();
-            break;
-        }
-        if (!configIni->writeEntry(config, QStringLiteral("WallPaper"), wallPaperPath)) {
-            // A skin without its background would be half a change: take the
-            // skin back too. Should that fail as well, the daemon is told to
-            // follow what the file holds now, and the row shows it.
-            const bool restored = configIni->writeEntry(config, QStringLiteral("CurrentSkin"), oldSkin);
-            if (!restored) {
-                setRowValue(skinItem, skinDisplayName(folderName));
-                sendToDaemon("reloadConfig()");
-            }
-            showSaveError();
-            break;
-        }
-        setRowValue(skinItem, skinDisplayName(folderName));
-        sendToDaemon("reloadConfig()");
+    case 3:
+        chooseSkin();
         break;
-    }
-
-    case 4: {
-        auto *picker = new STUFF_INSERT_Dialog(4, QStringList(), QStringLiteral("/ezxlocal/download/mystuff"),
-                                               QStringLiteral("Vorlaine"), this, false, nullptr, true, 0);
-        if (picker->exec() != 1) {
-            delete picker;
-            break;
-        }
-        const QString path = picker->getFileName();
-        const Picture picture = judgeWallPaper(path);
-        const QString *problem = nullptr;
-        if (picture == Picture::NotAnImage)
-            problem = &textWallMsg1;
-        else if (picture == Picture::WrongSize)
-            problem = &textWallMsg2;
-        if (problem) {
-            auto *notice = new ZNoticeDlg(1, 1000, textWallError, *problem, this, nullptr, true, 0);
-            notice->exec();
-            delete notice;
-            delete picker;
-            break;
-        }
-        if (!configIni->writeEntry(config, QStringLiteral("WallPaper"), path)) {
-            delete picker;
-            showSaveError();
-            break;
-        }
-        setRowValue(wallPaperItem, path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
-        sendToDaemon("reloadConfig()");
-        delete picker;
+    case 4:
+        chooseWallPaper();
         break;
-    }
-
     default:
         break;
     }
 }
 
+void RSettingInterface::switchDaemon()
+{
+    if (daemonRunning) {
+        sendToDaemon(QStringLiteral("Quit()"));
+        m_awaitingDaemon = false;
+        showDaemonState(false);
+    } else {
+        if (!startDaemon())
+            return;
+        showDaemonState(true);
+    }
+    // The row shows the expected state at once; the watcher then puts it
+    // right if the daemon never claims its channel or lingers after Quit().
+    startWatchingDaemon();
+    m_startTimer->start();
+}
+
+void RSettingInterface::switchAutoLock()
+{
+    const bool on = !autoLockOn;
+    const QString enable = QStringLiteral("enableAutoLock()");
+    const QString disable = QStringLiteral("disableAutoLock()");
+    sendToDaemon(on ? enable : disable);
+    if (!configIni->writeEntry(QLatin1String(ConfigGroup), QStringLiteral("AutoLock"), on)) {
+        // The daemon must not act on a state the file does not hold.
+        sendToDaemon(on ? disable : enable);
+        showSaveError();
+        return;
+    }
+    showSwitch(autoLockItem, on, textEnabled, textDisabled, "autolock");
+    autoLockOn = on;
+}
+
+void RSettingInterface::switchAutoRun()
+{
+    const bool on = !autoRunOn;
+    if (on && !registerDaemon()) {
+        showSaveError();
+        return;
+    }
+    if (!switchAutoStart(daemonUuid, on)) {
+        // Put back whatever the registry may have half taken.
+        switchAutoStart(daemonUuid, autoRunOn);
+        showSaveError();
+        return;
+    }
+    if (!configIni->writeEntry(QLatin1String(ConfigGroup), QStringLiteral("AutoRun"), on)) {
+        switchAutoStart(daemonUuid, autoRunOn);
+        showSaveError();
+        return;
+    }
+    showSwitch(autoRunItem, on, textEnabled, textDisabled, "autorun");
+    autoRunOn = on;
+}
+
+QString RSettingInterface::askForSkin()
+{
+    const auto chooser = std::make_unique<RSkinSelectDlg>(textSkinTitle, textSkinSelect, textSkinCancel);
+    if (chooser->exec() == 0)
+        return QString();
+    return chooser->selectedSkin;
+}
+
+void RSettingInterface::chooseSkin()
+{
+    const QString folderName = askForSkin();
+    // Select pressed with no skin highlighted names no package: writing it
+    // would blank the skin and point the wallpaper at nothing.
+    if (folderName.isEmpty())
+        return;
+
+    const QString config = QLatin1String(ConfigGroup);
+    const QString oldSkin = configIni->readEntry(config, QStringLiteral("CurrentSkin"), QString());
+    const QString wallPaperPath =
+        applicationFolder() + QStringLiteral("skin/") + folderName + QStringLiteral("/background.png");
+    if (!configIni->writeEntry(config, QStringLiteral("CurrentSkin"), folderName)) {
+        showSaveError();
+        return;
+    }
+    if (!configIni->writeEntry(config, QStringLiteral("WallPaper"), wallPaperPath)) {
+        // A skin without its background would be half a change: take the
+        // skin back too. Should that fail as well, the daemon is told to
+        // follow what the file holds now, and the row shows it.
+        const bool restored = configIni->writeEntry(config, QStringLiteral("CurrentSkin"), oldSkin);
+        if (!restored) {
+            showValue(skinItem, skinName(folderName));
+            sendToDaemon(QStringLiteral("reloadConfig()"));
+        }
+        showSaveError();
+        return;
+    }
+    showValue(skinItem, skinName(folderName));
+    sendToDaemon(QStringLiteral("reloadConfig()"));
+}
+
+void RSettingInterface::chooseWallPaper()
+{
+    auto picker = std::make_unique<STUFF_INSERT_Dialog>(4, QStringList(), QStringLiteral("/ezxlocal/download/mystuff"),
+                                                        QStringLiteral("Vorlaine"), this, false, nullptr, true, 0);
+    if (picker->exec() != 1)
+        return;
+    const QString path = picker->getFileName();
+    switch (judgeWallPaper(path)) {
+    case Picture::NotAnImage:
+        showNotice(textWallMsg1, 1000);
+        return;
+    case Picture::WrongSize:
+        showNotice(textWallMsg2, 1000);
+        return;
+    case Picture::Fits:
+        break;
+    }
+    if (!configIni->writeEntry(QLatin1String(ConfigGroup), QStringLiteral("WallPaper"), path)) {
+        picker.reset();
+        showSaveError();
+        return;
+    }
+    showValue(wallPaperItem, path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    sendToDaemon(QStringLiteral("reloadConfig()"));
+}
+
 void RSettingInterface::showDaemonState(bool running)
 {
-    if (running)
-        setRowState(statusItem, textRunning, "img/status_on.png");
-    else
-        setRowState(statusItem, textStopped, "img/status_off.png");
+    showSwitch(statusItem, running, textRunning, textStopped, "status");
+    // The other settings mean something only to a running daemon.
     ZSettingItem *const daemonRows[] = {autoLockItem, autoRunItem, skinItem, wallPaperItem};
     for (ZSettingItem *row : daemonRows)
         row->setSelectable(running);
@@ -250,11 +231,15 @@ void RSettingInterface::showDaemonState(bool running)
     daemonRunning = running;
 }
 
+void RSettingInterface::showNotice(const QString &text, int timeMs)
+{
+    const auto notice = std::make_unique<ZNoticeDlg>(1, timeMs, textWallError, text, this, nullptr, true, 0);
+    notice->exec();
+}
+
 void RSettingInterface::showSaveError()
 {
-    auto *notice = new ZNoticeDlg(1, 1000, textWallError, textSaveError, this, nullptr, true, 0);
-    notice->exec();
-    delete notice;
+    showNotice(textSaveError, 1000);
 }
 
 bool RSettingInterface::startDaemon()
@@ -288,10 +273,7 @@ bool RSettingInterface::startDaemon()
 // looked for. It stays until dismissed: a path takes longer than a second to read.
 void RSettingInterface::showDaemonNotice(const QString &text)
 {
-    auto *notice = new ZNoticeDlg(1, 0, textWallError, text + QLatin1Char('\n') + daemonProgram(), this, nullptr,
-                                  true, 0);
-    notice->exec();
-    delete notice;
+    showNotice(text + QLatin1Char('\n') + daemonProgram(), 0);
 }
 
 void RSettingInterface::setDaemonTimeout(int ms)
@@ -304,27 +286,27 @@ void RSettingInterface::startWatchingDaemon()
 {
     if (m_watcher)
         return;
-    m_watcher = new QCopChannelWatcher(QLatin1String(DaemonChannel), this);
-    connect(m_watcher, SIGNAL(registered()), this, SLOT(slotDaemonRegistered()));
-    connect(m_watcher, SIGNAL(unregistered()), this, SLOT(slotDaemonUnregistered()));
+    m_watcher = new QCopChannelWatcher(daemonChannel(), this);
+    connect(m_watcher, &QCopChannelWatcher::registered, this, &RSettingInterface::daemonRegistered);
+    connect(m_watcher, &QCopChannelWatcher::unregistered, this, &RSettingInterface::daemonUnregistered);
     m_startTimer = new QTimer(this);
     m_startTimer->setSingleShot(true);
     m_startTimer->setInterval(DaemonStartTimeoutMs);
-    connect(m_startTimer, SIGNAL(timeout()), this, SLOT(slotDaemonCheck()));
+    connect(m_startTimer, &QTimer::timeout, this, &RSettingInterface::checkDaemon);
     // A daemon that came or went between the first look at the channel and the
     // watcher's own look sends no signal: take the watcher's answer now.
     if (m_watcher->isRegistered() != daemonRunning)
         showDaemonState(m_watcher->isRegistered());
 }
 
-void RSettingInterface::slotDaemonRegistered()
+void RSettingInterface::daemonRegistered()
 {
     m_awaitingDaemon = false;
     if (!daemonRunning)
         showDaemonState(true);
 }
 
-void RSettingInterface::slotDaemonUnregistered()
+void RSettingInterface::daemonUnregistered()
 {
     if (daemonRunning)
         showDaemonState(false);
@@ -333,7 +315,7 @@ void RSettingInterface::slotDaemonUnregistered()
 // A while after a start or a stop: the row takes the state the channel shows.
 // A daemon that was started and has not come up is told of; should it come
 // after all, the watcher still shows it running.
-void RSettingInterface::slotDaemonCheck()
+void RSettingInterface::checkDaemon()
 {
     const bool running = m_watcher->isRegistered();
     const bool failedToStart = m_awaitingDaemon && !running;

@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
@@ -202,8 +203,21 @@ public:
             list << m.text;
         return list;
     }
-    // Lets queued messages arrive.
-    void settle(int ms = 300) const { QTest::qWait(ms); }
+    // Waits until every message sent so far has come in: a probe sent now
+    // on the same bus connection arrives after them. The probe is not kept.
+    // False when it never came.
+    bool settle()
+    {
+        const QString probe = QStringLiteral("settle-probe()");
+        if (!QCopChannel::send(daemonChannel(), probe))
+            return false;
+        const auto hasProbe = [&] {
+            return std::any_of(m_got.cbegin(), m_got.cend(), [&](const Message &m) { return m.text == probe; });
+        };
+        const bool came = TestSupport::waitFor(hasProbe, 5000);
+        m_got.removeIf([&](const Message &m) { return m.text == probe; });
+        return came;
+    }
 
 private:
     QString m_configPath;

@@ -4,6 +4,7 @@
 // row has. The Status row has a suite of its own (tst_daemonstatus).
 
 #include "actionsfixture.h"
+#include "tmpfsmount.h"
 
 #include "am_appregistry.h"
 #include "rskinselectdlg.h"
@@ -14,7 +15,6 @@
 #include "znoticedlg.h"
 
 #include <QImageReader>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <memory>
@@ -143,6 +143,7 @@ private:
 
     std::unique_ptr<HandsetRoot> m_root;
     std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<TmpfsMount> m_mount;
     QString m_mountPoint;
 };
 
@@ -157,10 +158,8 @@ void TestActions::cleanup()
 {
     stopStrayDaemon();
     m_folder.reset();
-    if (!m_mountPoint.isEmpty()) {
-        QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_mountPoint});
-        m_mountPoint.clear();
-    }
+    m_mount.reset();
+    m_mountPoint.clear();
     m_root.reset();
 }
 
@@ -177,17 +176,15 @@ std::unique_ptr<RSettingInterface> TestActions::openWindow()
     return window;
 }
 
-// A tmpfs of a few pages holding the program folder, filled to the last
-// byte, so that every write into config.ini fails as on a full disk (root
-// writes through file permissions, so a read-only folder would not do).
+// A tmpfs of a few pages to hold the program folder, to be filled to the
+// last byte, so that every write into config.ini fails as on a full disk
+// (root writes through file permissions, so a read-only folder would not do).
 bool TestActions::mountFullDisk()
 {
     const QString point = m_root->path() + QStringLiteral("/full");
     QDir().mkpath(point);
-    if (QProcess::execute(QStringLiteral("mount"),
-                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                           QStringLiteral("size=256k"), QStringLiteral("tmpfs"), point})
-        != 0)
+    m_mount = std::make_unique<TmpfsMount>(point, "size=256k");
+    if (!m_mount->isMounted())
         return false;
     m_mountPoint = point;
     return true;
@@ -228,7 +225,7 @@ void TestActions::autoLock()
     activateRow(*window, 1);
     check(startsOn);
     QVERIFY(waitFor([&] { return recorder.messages().size() == 2; }, 3000));
-    recorder.settle();
+    QVERIFY(recorder.settle());
     const QString enable = QStringLiteral("enableAutoLock()"), disable = QStringLiteral("disableAutoLock()");
     QCOMPARE(recorder.texts(), (startsOn ? QStringList{disable, enable} : QStringList{enable, disable}));
     // When the daemon looked, the file already held the state it was told.
@@ -267,7 +264,7 @@ void TestActions::autoRun()
     QCOMPARE(installedDb.keyList(group).size(), 18);
     QVERIFY(!config.readBoolEntry(QStringLiteral("CONFIG"), QStringLiteral("AutoRun"), true));
 
-    recorder.settle();
+    QVERIFY(recorder.settle());
     QVERIFY(recorder.messages().isEmpty());
 }
 
@@ -340,7 +337,7 @@ void TestActions::skinChosen()
     QCOMPARE(value(*window, 4), QStringLiteral("old.png"));
 
     QVERIFY(waitFor([&] { return !recorder.messages().isEmpty(); }, 3000));
-    recorder.settle();
+    QVERIFY(recorder.settle());
     QCOMPARE(recorder.texts(), QStringList{QStringLiteral("reloadConfig()")});
     const QByteArray seen = recorder.messages().at(0).config;
     QCOMPARE(configEntry(seen, QStringLiteral("CurrentSkin")), folder);
@@ -363,7 +360,7 @@ void TestActions::skinCancelled()
     QVERIFY(chooser.wasAnswered());
     QCOMPARE(m_folder->config(), before);
     QCOMPARE(value(*window, 3), QString());
-    recorder.settle();
+    QVERIFY(recorder.settle());
     QVERIFY(recorder.messages().isEmpty());
 }
 
@@ -381,7 +378,7 @@ void TestActions::skinAcceptedWithoutChoice()
     QVERIFY(chooser.wasAnswered());
     QCOMPARE(m_folder->config(), before);
     QCOMPARE(value(*window, 3), QStringLiteral("One"));
-    recorder.settle();
+    QVERIFY(recorder.settle());
     QVERIFY(recorder.messages().isEmpty());
 }
 
@@ -454,7 +451,7 @@ void TestActions::wallPaper()
     QVERIFY(picker.wasAnswered());
     QCOMPARE(pickedFolder, QStringLiteral("/ezxlocal/download/mystuff/Pictures"));
 
-    recorder.settle();
+    QVERIFY(recorder.settle());
     if (refusal.isEmpty()) {
         QVERIFY(!notice.wasAnswered());
         const QString path = pictures + QLatin1Char('/') + file;
@@ -487,7 +484,7 @@ void TestActions::wallPaperCancelled()
     QVERIFY(picker.wasAnswered());
     QVERIFY(!notice.wasAnswered());
     QVERIFY(!QFile::exists(m_folder->configPath()));
-    recorder.settle();
+    QVERIFY(recorder.settle());
     QVERIFY(recorder.messages().isEmpty());
 }
 
@@ -506,24 +503,14 @@ void TestActions::failedWrites()
     QFETCH(int, rowIndex);
     QFETCH(QStringList, messages);
     if (!mountFullDisk())
-        QSKIP("mounting a small tmpfs is not permitted here");
+        QSKIP(qPrintable(QStringLiteral("cannot mount a small tmpfs here (%1)").arg(m_mount->error())));
     useFolder(QStringLiteral("full/vorlaine"));
     m_folder->addSkin(QStringLiteral("new"), "[SkinInfo]\nName = New\nAuthor = A\n");
     m_folder->addSkin(QStringLiteral("old"), "[SkinInfo]\nName = Old\nAuthor = A\n");
     QVERIFY(writeImage(m_root->platformPath(QStringLiteral("/ezxlocal/download/mystuff/good.png")), 320, 240));
     QVERIFY(m_folder->writeConfig("[CONFIG]\nAutoLock = false\nCurrentSkin = old\nWallPaper = /p/old.png\n"));
     const QByteArray before = m_folder->config();
-    {
-        // Fill the disk to its last byte.
-        QFile filler(m_mountPoint + QStringLiteral("/filler"));
-        QVERIFY(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-        QByteArray byte(1, 'x');
-        while (filler.write(byte) == 1 && filler.flush()) {
-        }
-    }
+    QVERIFY(fillUp(m_mountPoint + QStringLiteral("/filler")));
 
     Recorder recorder(m_folder->configPath());
     auto window = openWindow();
@@ -552,7 +539,7 @@ void TestActions::failedWrites()
     QVERIFY(!registryAutoStart(window->uuid()));
     QCOMPARE(m_folder->config(), before);
     QVERIFY(waitFor([&] { return recorder.messages().size() >= messages.size(); }, 3000));
-    recorder.settle();
+    QVERIFY(recorder.settle());
     QCOMPARE(recorder.texts(), messages);
 }
 
@@ -571,7 +558,7 @@ void TestActions::otherIndexesDoNothing()
     QCOMPARE((QStringList{value(*window, 0), value(*window, 1), value(*window, 2), value(*window, 3), value(*window, 4)}),
              before);
     QVERIFY(!QFile::exists(m_folder->configPath()));
-    recorder.settle();
+    QVERIFY(recorder.settle());
     QVERIFY(recorder.messages().isEmpty());
 }
 

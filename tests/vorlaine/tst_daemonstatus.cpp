@@ -9,6 +9,7 @@
 #include "zpopup.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <memory>
 
@@ -64,6 +65,26 @@ namespace {
 
 const QString notInstalled = QStringLiteral("The lock daemon is not installed. Looked for:");
 const QString didNotStart = QStringLiteral("The lock daemon did not start:");
+
+// The window's check time where the test waits for the check to pass.
+const int shortCheckMs = 100;
+
+// Waits until the window's daemon check, started before this call with an
+// interval of checkMs, has had its chance: a precise timer started after it,
+// with room for the 5 % a coarse timer may be late, fires after it. A notice
+// the check opens runs before that, so an armed ModalAnswer has seen it by
+// the time this returns.
+bool passCheck(int checkMs)
+{
+    QTimer sentinel;
+    sentinel.setSingleShot(true);
+    sentinel.setTimerType(Qt::PreciseTimer);
+    bool fired = false;
+    QObject::connect(&sentinel, &QTimer::timeout, [&fired] { fired = true; });
+    const int afterCheckMs = checkMs + checkMs / 10 + 20;
+    sentinel.start(afterCheckMs);
+    return waitFor([&fired] { return fired; }, afterCheckMs + 5000);
+}
 
 }
 
@@ -142,7 +163,7 @@ void TestDaemonStatus::daemonThatCannotBeStarted()
     else if (kind == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(daemonPath()));
     auto window = openWindow();
-    window->setDaemonTimeout(300);
+    window->setDaemonTimeout(shortCheckMs);
     QCOMPARE(value(*window, 0), QStringLiteral("Stopped"));
 
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -166,7 +187,7 @@ void TestDaemonStatus::daemonThatCannotBeStarted()
     }
     // No second word about it once the check time has passed.
     ModalAnswer late(pressLeft(), 1000);
-    QTest::qWait(700);
+    QVERIFY(passCheck(shortCheckMs));
     QVERIFY(!late.wasAnswered());
     QVERIFY(!QFile::exists(m_folder->configPath()));
 }
@@ -219,11 +240,13 @@ void TestDaemonStatus::daemonThatDoesNotComeUp()
     QVERIFY(!window->isDaemonRunning());
     QVERIFY(!QFile::exists(m_folder->configPath()));
 
-    // Activated again, it tries once more rather than sending Quit() into nothing.
+    // Activated again, it tries once more rather than sending Quit() into
+    // nothing. The three seconds were waited for above; once is enough.
+    window->setDaemonTimeout(shortCheckMs);
     ModalAnswer again(pressLeft());
     activateRow(*window, 0);
     QCOMPARE(value(*window, 0), QStringLiteral("Running"));
-    QVERIFY(waitFor([&] { return again.wasAnswered(); }, expected + 5000));
+    QVERIFY(waitFor([&] { return again.wasAnswered(); }, shortCheckMs + 5000));
     QCOMPARE(value(*window, 0), QStringLiteral("Stopped"));
 }
 
@@ -266,14 +289,14 @@ void TestDaemonStatus::stoppedBeforeItCameUp()
     useFolder(QStringLiteral("apps/broken-daemon"), ProgramFolder::Daemon::Missing);
     writeDaemon("#!/bin/sh\nexit 1\n");
     auto window = openWindow();
-    window->setDaemonTimeout(300);
+    window->setDaemonTimeout(shortCheckMs);
 
     ModalAnswer answer(pressLeft(), 2000);
     activateRow(*window, 0);
     QCOMPARE(value(*window, 0), QStringLiteral("Running"));
     activateRow(*window, 0);
     QCOMPARE(value(*window, 0), QStringLiteral("Stopped"));
-    QTest::qWait(900);
+    QVERIFY(passCheck(shortCheckMs));
     QVERIFY(!answer.wasAnswered());
     QCOMPARE(value(*window, 0), QStringLiteral("Stopped"));
     QVERIFY(daemonRowsGreyed(*window));
@@ -297,12 +320,15 @@ void TestDaemonStatus::statusFollowsTheDaemon()
     recorder.reset();
     QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Stopped"); }, 5000));
 
-    // One started from the row, that stays past the check, then quits by itself.
-    QElapsedTimer clock;
-    clock.start();
+    // One started from the row, that stays past the check, then quits by
+    // itself. The check time leaves a slow machine room to start the daemon.
+    const int checkMs = 1500;
+    window->setDaemonTimeout(checkMs);
+    ModalAnswer unexpected(pressLeft(), 1000);
     activateRow(*window, 0);
     QVERIFY(waitFor([] { return QCopChannel::isRegistered(daemonChannel()); }, 5000));
-    QTest::qWait(int(qMax<qint64>(0, 3500 - clock.elapsed())));
+    QVERIFY(passCheck(checkMs));
+    QVERIFY(!unexpected.wasAnswered());
     QCOMPARE(value(*window, 0), QStringLiteral("Running"));
     QVERIFY(QCopChannel::send(daemonChannel(), QStringLiteral("Quit()")));
     QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Stopped"); }, 5000));
@@ -315,13 +341,14 @@ void TestDaemonStatus::daemonThatIgnoresQuit()
 {
     Recorder recorder(m_folder->configPath());
     auto window = openWindow();
+    window->setDaemonTimeout(shortCheckMs);
     QCOMPARE(value(*window, 0), QStringLiteral("Running"));
 
     activateRow(*window, 0);
     QCOMPARE(value(*window, 0), QStringLiteral("Stopped"));
     QVERIFY(daemonRowsGreyed(*window));
     // The daemon still holds its channel after the check: it runs, and the row says so.
-    QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Running"); }, 6000));
+    QVERIFY(waitFor([&] { return value(*window, 0) == QLatin1String("Running"); }, shortCheckMs + 5000));
     QVERIFY(daemonRowsUsable(*window));
     QCOMPARE(recorder.texts(), QStringList{QStringLiteral("Quit()")});
 }

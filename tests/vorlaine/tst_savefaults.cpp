@@ -212,7 +212,7 @@ void TestSaveFaults::unsavedSettingKeepsFile()
     QCOMPARE((QStringList{value(*window, 1), value(*window, 2), value(*window, 4)}),
              (QStringList{rows.at(0), rows.at(1), rows.at(3)}));
     QVERIFY(waitFor([&] { return recorder.messages().size() >= messages.size(); }, 3000));
-    recorder.settle();
+    QVERIFY(recorder.settle());
     QCOMPARE(recorder.texts(), messages);
     for (const Recorder::Message &m : recorder.messages())
         QCOMPARE(m.config, m_folder->config());

@@ -233,9 +233,15 @@ void TestVorlaineProcess::showsTheState()
                                + vorlaine.readAllStandardError();
         QFAIL(why.constData());
     }
-    // One more look, in case the first one caught the list half painted.
-    QTest::qWait(200);
-    screen = screenshot();
+    // The first look may have caught the list half painted: look again until
+    // two looks in a row agree.
+    QVERIFY2(waitFor([&] {
+                 const QImage again = screenshot();
+                 const bool settled = again == screen;
+                 screen = again;
+                 return settled;
+             }, 15000),
+             "the settings window never stopped changing");
 
     QList<QPoint> rows;
     for (const QString &name : shown)
