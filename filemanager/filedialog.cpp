@@ -2,6 +2,7 @@
 
 #include "filenamebytes.h"
 #include "languagecatalogue.h"
+#include "shellcommands.h"
 #include "zapplication.h"
 #include "zglobal.h"
 #include "zlistbox.h"
@@ -63,11 +64,8 @@ fileDialog::~fileDialog()
 
 QString fileDialog::fullPath(const QString &folder, const QString &name)
 {
-    if (folder == QLatin1String("/"))
-        return QLatin1Char('/') + name;
-    return folder + QLatin1Char('/') + name;
+    return ShellCommands::joinInFolder(folder, name, ShellCommands::AtRoot::OneSlash);
 }
-
 QString fileDialog::text(const char *key) const
 {
     return catalogue ? catalogue->lookup(key) : QString();

@@ -84,7 +84,7 @@ private:
     void showReadably(FolderListing::CompactListing &listing, std::vector<ZTextSpan> &spans);
     // Ends a reading still under way (its result is dropped).
     void stopReading();
-    // "/" + name at the root, else folder + "/" + name.
+    // The path of a row's entry: "/" + name at the root, else folder + "/" + name.
     static QString fullPath(const QString &folder, const QString &name);
     QString text(const char *key) const;
     // The name of the entry in the row: the row's text, or the exact name kept
@@ -96,6 +96,10 @@ private:
     // False, after telling the user, when the folder shown can't take entries
     // (missing or unreadable when listed, or gone since).
     bool folderUsable();
+    // copy()/move() and multi_copy()/multi_move(): mark the source, then list
+    // the folder in the target mode.
+    void markSource(Mode targetMode);
+    void markChecked(Mode targetMode);
     // copy_to() and move_to(): the same steps with the texts and commands of each.
     void paste(bool moving);
     // The question before a paste, naming the entries it replaces or merges into.

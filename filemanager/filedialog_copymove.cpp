@@ -42,38 +42,40 @@ QStringList fileDialog::collectCheckedNames()
 
 void fileDialog::copy()
 {
-    const QString name = currentName();
-    if (name.isEmpty() || name == QLatin1String("..")) {
-        sourcePath = QStringLiteral("");
-        return;
-    }
-    sourcePath = fullPath(currentDir, name);
-    listDir(currentDir, ModeCopyTarget);
+    markSource(ModeCopyTarget);
 }
 
 void fileDialog::move()
 {
+    markSource(ModeMoveTarget);
+}
+
+void fileDialog::markSource(Mode targetMode)
+{
     const QString name = currentName();
-    if (name.isEmpty() || name == QLatin1String("..")) {
+    if (!ShellCommands::isEntryName(name)) {
         sourcePath = QStringLiteral("");
         return;
     }
     sourcePath = fullPath(currentDir, name);
-    listDir(currentDir, ModeMoveTarget);
+    listDir(currentDir, targetMode);
 }
 
 void fileDialog::multi_copy()
 {
-    sourcePath = currentDir;
-    checkedNames = collectCheckedNames();
-    listDir(currentDir, ModeCopyTarget);
+    markChecked(ModeCopyTarget);
 }
 
 void fileDialog::multi_move()
 {
+    markChecked(ModeMoveTarget);
+}
+
+void fileDialog::markChecked(Mode targetMode)
+{
     sourcePath = currentDir;
     checkedNames = collectCheckedNames();
-    listDir(currentDir, ModeMoveTarget);
+    listDir(currentDir, targetMode);
 }
 
 void fileDialog::copy_to()
@@ -113,10 +115,11 @@ void fileDialog::paste(bool moving)
         const QString folder = sourcePath;
         const QStringList names = checkedNames;
         for (const QString &name : names) {
-            if (name.isEmpty() || name == QLatin1String(".."))
+            if (!ShellCommands::isEntryName(name))
                 continue;
             const QString shown = Handset::readableFileName(name);
-            pasteEntry(moving, ShellCommands::joinInFolder(folder, name), shown, head + shown);
+            pasteEntry(moving, ShellCommands::joinInFolder(folder, name, ShellCommands::AtRoot::TwoSlashes), shown,
+                       head + shown);
         }
     } else {
         const QString name = sourcePath.mid(sourcePath.lastIndexOf(QLatin1Char('/')) + 1);

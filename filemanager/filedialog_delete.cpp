@@ -9,7 +9,7 @@
 void fileDialog::del()
 {
     const QString name = currentName();
-    if (name.isEmpty() || name == QLatin1String(".."))
+    if (!ShellCommands::isEntryName(name))
         return;
 
     sourcePath = fullPath(currentDir, name);
@@ -35,11 +35,12 @@ void fileDialog::multi_del()
     const QStringList names = checkedNames;
     for (const QString &name : names) {
         // The ".." row can be checked like any other; it must never reach rm.
-        if (name.isEmpty() || name == QLatin1String(".."))
+        if (!ShellCommands::isEntryName(name))
             continue;
         const QString shown = Handset::readableFileName(name);
         runShellCommand(shown, head + shown,
-                        ShellCommands::removeCommand(ShellCommands::joinInFolder(folder, name)));
+                        ShellCommands::removeCommand(
+                            ShellCommands::joinInFolder(folder, name, ShellCommands::AtRoot::TwoSlashes)));
     }
     listDir(currentDir, ModeBrowse);
 }

@@ -94,7 +94,7 @@ void fileDialog::createDir()
 void fileDialog::rename()
 {
     const QString name = currentName();
-    if (name.isEmpty() || name == QLatin1String(".."))
+    if (!ShellCommands::isEntryName(name))
         return;
 
     sourcePath = fullPath(currentDir, name);

@@ -4,6 +4,7 @@
 #include "filenamebytes.h"
 #include "folderlisting.h"
 #include "operationdialogs.h"
+#include "shellcommands.h"
 #include "zlistbox.h"
 #include "zlistboxitem.h"
 #include "zmessagedlg.h"
@@ -122,7 +123,7 @@ void fileDialog::obj_selected(int index)
         return;
 
     // At the root this gives "//name"; the listing resolves it.
-    const QString path = currentDir + QLatin1Char('/') + name;
+    const QString path = ShellCommands::joinInFolder(currentDir, name, ShellCommands::AtRoot::TwoSlashes);
     struct stat st;
     if (::stat(Handset::encodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
         AM_LauncherClient::openDocument(path, QString(), true);

@@ -18,9 +18,32 @@ QByteArray pathArgument(const QByteArray &path)
     return Handset::shellQuote(bytes);
 }
 
-QString joinInFolder(const QString &folder, const QString &name)
+namespace {
+
+template<typename Text>
+Text joined(const Text &folder, const Text &name, AtRoot atRoot)
 {
-    return folder + QLatin1Char('/') + name;
+    const Text slash(1, '/');
+    if (atRoot == AtRoot::OneSlash && folder == slash)
+        return slash + name;
+    return folder + slash + name;
+}
+
+}
+
+bool isEntryName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String("..");
+}
+
+QString joinInFolder(const QString &folder, const QString &name, AtRoot atRoot)
+{
+    return joined(folder, name, atRoot);
+}
+
+QByteArray joinBytesInFolder(const QByteArray &folder, const QByteArray &name, AtRoot atRoot)
+{
+    return joined(folder, name, atRoot);
 }
 
 QByteArray copyCommand(const QString &source, const QString &destinationFolder)

@@ -16,8 +16,19 @@ QByteArray pathArgument(const QString &path);
 // The same for a path given as the bytes it has on disk.
 QByteArray pathArgument(const QByteArray &path);
 
-// Folder, "/" and name, without the root rule: at "/" this gives "//name".
-QString joinInFolder(const QString &folder, const QString &name);
+// Whether an operation may act on the name: a row was current (the name is
+// not null or empty) and it is not "..", the first row, which can be checked
+// like any other and would name the folder above.
+bool isEntryName(const QString &name);
+
+// How a name joins the root folder. The entry of the current row goes
+// "/name"; the checked names and a row opened go "//name", as their commands
+// and the paths handed on have always read.
+enum class AtRoot { OneSlash, TwoSlashes };
+// Folder, "/" and name, at "/" as atRoot says.
+QString joinInFolder(const QString &folder, const QString &name, AtRoot atRoot);
+// The same for a folder and a name given as the bytes they have on disk.
+QByteArray joinBytesInFolder(const QByteArray &folder, const QByteArray &name, AtRoot atRoot);
 
 // cp -a --remove-destination SOURCE DESTINATION/: every file that exists in
 // the destination is removed before its copy is made, so a link or a second

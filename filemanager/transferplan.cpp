@@ -17,7 +17,7 @@ namespace {
 
 QByteArray joined(const QByteArray &folder, const QByteArray &name)
 {
-    return folder == "/" ? "/" + name : folder + '/' + name;
+    return ShellCommands::joinBytesInFolder(folder, name, ShellCommands::AtRoot::OneSlash);
 }
 
 QByteArray parentOf(const QByteArray &path)
@@ -209,7 +209,7 @@ QStringList TransferPlan::existingNames(const QString &folder, const QStringList
     QStringList existing;
     const QByteArray base = Handset::encodeFileName(folder);
     for (const QString &name : names) {
-        if (name.isEmpty() || name == QLatin1String(".."))
+        if (!ShellCommands::isEntryName(name))
             continue;
         struct stat st;
         if (::lstat(joined(base, Handset::encodeFileName(name)).constData(), &st) == 0)

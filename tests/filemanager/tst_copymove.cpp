@@ -220,7 +220,7 @@ void tst_copymove::checkedEntries()
     const QList<PopupRecorder::Seen> runners = popups.runners();
     QCOMPARE(runners.size(), done.size());
     for (int i = 0; i < done.size(); ++i) {
-        const QString source = ShellCommands::joinInFolder(m_src, done[i]);
+        const QString source = ShellCommands::joinInFolder(m_src, done[i], ShellCommands::AtRoot::TwoSlashes);
         QVERIFY(out.ran(moving ? ShellCommands::moveCommand(source, m_dst) : ShellCommands::copyCommand(source, m_dst)));
         QCOMPARE(runners[i].title, done[i]);
         QCOMPARE(runners[i].instruction, QString((moving ? "FT_MOVING" : "FT_COPYING") + done[i]));

@@ -160,7 +160,7 @@ void tst_hostilenames::operation()
         ModalAnswer yes(pressLeft());
         QVERIFY(chooseMenu(w, {moving ? "FT_MOVE_HERE" : "FT_COPY_HERE"}));
         QVERIFY(yes.wasAnswered());
-        const QString source = checked ? ShellCommands::joinInFolder(m_src, name) : entry;
+        const QString source = checked ? ShellCommands::joinInFolder(m_src, name, ShellCommands::AtRoot::TwoSlashes) : entry;
         command = moving ? ShellCommands::moveCommand(source, m_dst) : ShellCommands::copyCommand(source, m_dst);
         if (!moving)
             expected.append(m_srcRel + "/" + name);

@@ -12,6 +12,9 @@ private slots:
     void commands_data();
     void commands();
     void longPathsAreWhole();
+    void joining_data();
+    void joining();
+    void entryNames();
 };
 
 void tst_shellcommands::commands_data()
@@ -27,14 +30,14 @@ void tst_shellcommands::commands_data()
 
     // One entry of "/" is "/" and the name; checked entries of "/" are joined
     // without that rule; "/" as destination gets its trailing "/".
-    QTest::newRow("copy-one-entry-of-root") << copyCommand("/entry", "/d") << QByteArray("cp -a --remove-destination '/entry' '/d/'");
-    QTest::newRow("copy-checked-of-root") << copyCommand(joinInFolder("/", "a b"), "/d")
+    QTest::newRow("copy-one-entry-of-root") << copyCommand(joinInFolder("/", "entry", AtRoot::OneSlash), "/d") << QByteArray("cp -a --remove-destination '/entry' '/d/'");
+    QTest::newRow("copy-checked-of-root") << copyCommand(joinInFolder("/", "a b", AtRoot::TwoSlashes), "/d")
                                           << QByteArray("cp -a --remove-destination '//a b' '/d/'");
-    QTest::newRow("move-checked-of-root") << moveCommand(joinInFolder("/", "x"), "/d") << QByteArray("mv '//x' '/d/'");
+    QTest::newRow("move-checked-of-root") << moveCommand(joinInFolder("/", "x", AtRoot::TwoSlashes), "/d") << QByteArray("mv '//x' '/d/'");
     QTest::newRow("copy-into-root") << copyCommand("/d/f", "/") << QByteArray("cp -a --remove-destination '/d/f' '//'");
     QTest::newRow("move-into-root") << moveCommand("/d/f", "/") << QByteArray("mv '/d/f' '//'");
-    QTest::newRow("remove-checked-of-root") << removeCommand(joinInFolder("/", "junk")) << QByteArray("rm -rf '//junk'");
-    QTest::newRow("remove-one-entry-of-root") << removeCommand("/junk") << QByteArray("rm -rf '/junk'");
+    QTest::newRow("remove-checked-of-root") << removeCommand(joinInFolder("/", "junk", AtRoot::TwoSlashes)) << QByteArray("rm -rf '//junk'");
+    QTest::newRow("remove-one-entry-of-root") << removeCommand(joinInFolder("/", "junk", AtRoot::OneSlash)) << QByteArray("rm -rf '/junk'");
     QTest::newRow("rename-in-root") << renameCommand("/a", "/b") << QByteArray("mv '/a' '/b'");
 
     // The shell takes everything inside single quotes literally; a quote
@@ -63,6 +66,40 @@ void tst_shellcommands::longPathsAreWhole()
     const QByteArray command = ShellCommands::copyCommand(source, folder);
     QCOMPARE(command.size(), qsizetype(27 + 3001 + 2 + 1 + 3002 + 2));
     QVERIFY(command.endsWith(QString(3000, QLatin1Char('d')).toUtf8() + "/'"));
+}
+
+void tst_shellcommands::joining_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("oneSlash");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("entry-of-root") << "/" << true << "/n";
+    QTest::newRow("checked-of-root") << "/" << false << "//n";
+    QTest::newRow("entry-of-folder") << "/a/b" << true << "/a/b/n";
+    QTest::newRow("checked-of-folder") << "/a/b" << false << "/a/b/n";
+}
+
+void tst_shellcommands::joining()
+{
+    using ShellCommands::AtRoot;
+    QFETCH(QString, folder);
+    QFETCH(bool, oneSlash);
+    QFETCH(QString, expected);
+    const AtRoot rule = oneSlash ? AtRoot::OneSlash : AtRoot::TwoSlashes;
+    QCOMPARE(ShellCommands::joinInFolder(folder, "n", rule), expected);
+    // Names on disk as bytes join the same way, whatever the bytes.
+    QCOMPARE(ShellCommands::joinBytesInFolder(folder.toUtf8(), QByteArray("n\xff"), rule), expected.toUtf8() + "\xff");
+}
+
+void tst_shellcommands::entryNames()
+{
+    QVERIFY(!ShellCommands::isEntryName(QString()));
+    QVERIFY(!ShellCommands::isEntryName(""));
+    QVERIFY(!ShellCommands::isEntryName(".."));
+    QVERIFY(ShellCommands::isEntryName("."));
+    QVERIFY(ShellCommands::isEntryName("..."));
+    QVERIFY(ShellCommands::isEntryName(" .."));
 }
 
 QTEST_MAIN(tst_shellcommands)
