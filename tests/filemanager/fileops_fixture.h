@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <memory>
 
 namespace FileOps {
 
@@ -29,6 +30,55 @@ inline std::unique_ptr<fileDialog> startWindow(const TestSupport::HandsetRoot &r
 {
     return FmTest::startWindow(root.path() + QStringLiteral("/programs"), {folder});
 }
+
+// The start the suites of the file operations share: a handset root of the
+// test's own and the window on a folder in it. A suite derives from it beside
+// QObject; its init() makes the root, lays out its entries and opens the
+// window, its cleanup() closes all, the window before the folders it shows.
+class Fixture {
+protected:
+    // A fresh handset root; false, with the failure recorded, when it can't be made.
+    bool makeRoot()
+    {
+        m_root = std::make_unique<TestSupport::HandsetRoot>();
+        return QTest::qVerify(m_root->isValid(), "m_root->isValid()", "", __FILE__, __LINE__);
+    }
+    // Starts the window on folder; false, with the failure recorded, unless it
+    // is on the screen and shows that folder.
+    bool openWindow(const QString &folder)
+    {
+        m_window = startWindow(*m_root, folder);
+        return QTest::qVerify(QTest::qWaitForWindowExposed(m_window.get()), "window exposed", "", __FILE__, __LINE__)
+            && QTest::qCompare(m_window->currentFolder(), folder, "currentFolder()", "folder", __FILE__, __LINE__);
+    }
+    // Makes work()/sandbox/cwd the working folder, where the shell runs: a
+    // name that a command ran as code would leave its files there. closeAll()
+    // goes back to the folder it was.
+    bool enterSandbox()
+    {
+        m_sandbox = work() + QStringLiteral("/sandbox");
+        m_previousCwd = QDir::currentPath();
+        return QTest::qVerify(QDir().mkpath(m_sandbox + QStringLiteral("/cwd"))
+                                  && QDir::setCurrent(m_sandbox + QStringLiteral("/cwd")),
+                              "sandbox entered", "", __FILE__, __LINE__);
+    }
+    void closeAll()
+    {
+        m_window.reset();
+        if (!m_previousCwd.isEmpty())
+            QDir::setCurrent(m_previousCwd);
+        m_previousCwd.clear();
+        m_root.reset();
+    }
+    QString work() const { return m_root->work(); }
+
+    std::unique_ptr<TestSupport::HandsetRoot> m_root;
+    std::unique_ptr<fileDialog> m_window;
+    QString m_sandbox;
+
+private:
+    QString m_previousCwd;
+};
 
 // Every entry under folder, as paths relative to it, folders with a trailing "/".
 inline QStringList tree(const QString &folder)

@@ -68,7 +68,7 @@ bool goToShownRow(fileDialog *w, const QString &shown)
 
 }
 
-class tst_bytenames : public QObject {
+class tst_bytenames : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -81,16 +81,14 @@ private slots:
     void openHandsOverExactBytes();
 
 private:
-    std::unique_ptr<HandsetRoot> m_root;
-    std::unique_ptr<fileDialog> m_window;
     QString m_box;
     QByteArray m_src;
 };
 
 void tst_bytenames::init()
 {
-    m_root = std::make_unique<HandsetRoot>();
-    QVERIFY(m_root->isValid());
+    if (!makeRoot())
+        return;
     m_box = m_root->work() + "/box";
     QVERIFY(QDir().mkpath(m_box + "/dst"));
     QVERIFY(writeFile(m_root->work() + "/outside.txt", "stays"));
@@ -104,8 +102,8 @@ void tst_bytenames::init()
     QVERIFY(makeFile(m_src + "/new\nline\xfc", "newline"));
     QCOMPARE(::mkdir((m_src + "/\xff\xfe dir").constData(), 0755), 0);
     QVERIFY(makeFile(m_src + "/\xff\xfe dir/inner\x80", "inner"));
-    m_window = startWindow(*m_root, m_box);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    if (!openWindow(m_box))
+        return;
     QVERIFY(goToShownRow(m_window.get(), "src\\xA7"));
     pressKey(m_window.get(), Qt::Key_Return);
     QCOMPARE(Handset::encodeFileName(m_window->currentFolder()), m_src);
@@ -115,7 +113,7 @@ void tst_bytenames::cleanup()
 {
     m_window.reset();
     removeTree(QFile::encodeName(m_box));
-    m_root.reset();
+    closeAll();
 }
 
 // The folder doesn't look empty: every entry shows, its stray bytes and control

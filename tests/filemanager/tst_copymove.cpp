@@ -15,7 +15,7 @@
 using namespace FileOps;
 using namespace TestSupport;
 
-class tst_copymove : public QObject {
+class tst_copymove : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -38,30 +38,24 @@ private slots:
     void collectOutsideMultiSelect();
 
 private:
-    QString work() const { return m_root->work(); }
     bool enter(const QString &name) { return enterFolder(m_window.get(), name); }
     void prepareTree();
 
-    std::unique_ptr<HandsetRoot> m_root;
-    std::unique_ptr<fileDialog> m_window;
     QString m_src;
     QString m_dst;
 };
 
 void tst_copymove::init()
 {
-    m_root = std::make_unique<HandsetRoot>();
-    QVERIFY(m_root->isValid());
+    if (!makeRoot())
+        return;
     prepareTree();
-    m_window = startWindow(*m_root, work());
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QCOMPARE(m_window->currentFolder(), work());
+    openWindow(work());
 }
 
 void tst_copymove::cleanup()
 {
-    m_window.reset();
-    m_root.reset();
+    closeAll();
 }
 
 void tst_copymove::prepareTree()

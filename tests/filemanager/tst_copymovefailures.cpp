@@ -2,15 +2,15 @@
 // success, the exec log comes up with the shell's message, and the listing is
 // redone.
 #include "fileops_fixture.h"
+#include "tmpfsmount.h"
 
 #include <memory>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace FileOps;
 using namespace TestSupport;
 
-class tst_copymovefailures : public QObject {
+class tst_copymovefailures : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -22,16 +22,14 @@ private slots:
     void failureDoesNotStopCheckedEntries();
 
 private:
-    std::unique_ptr<HandsetRoot> m_root;
-    std::unique_ptr<fileDialog> m_window;
     QString m_src;
     QString m_dst;
 };
 
 void tst_copymovefailures::init()
 {
-    m_root = std::make_unique<HandsetRoot>();
-    QVERIFY(m_root->isValid());
+    if (!makeRoot())
+        return;
     m_src = m_root->work() + "/src";
     m_dst = m_root->work() + "/dst";
     QVERIFY(QDir().mkpath(m_src + "/tree/inner"));
@@ -39,14 +37,12 @@ void tst_copymovefailures::init()
     QVERIFY(writeFile(m_src + "/a.txt", "alpha\n"));
     QVERIFY(writeFile(m_src + "/b.txt", "beta\n"));
     QVERIFY(writeFile(m_src + "/tree/inner/leaf", "leaf\n"));
-    m_window = startWindow(*m_root, m_root->work());
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    openWindow(m_root->work());
 }
 
 void tst_copymovefailures::cleanup()
 {
-    m_window.reset();
-    m_root.reset();
+    closeAll();
 }
 
 void tst_copymovefailures::failingCommand_data()
@@ -69,20 +65,21 @@ void tst_copymovefailures::failingCommand()
     const QString entry = kind.contains("itself") ? "tree" : "a.txt";
 
     QString mountPoint;
+    std::unique_ptr<TmpfsMount> medium;
     if (kind == "copy-read-only") {
         // Root writes anywhere a permission allows nothing; a read-only mount
         // stops root too.
         mountPoint = m_root->work() + "/readonly";
         QVERIFY(QDir().mkpath(mountPoint));
-        if (::geteuid() != 0)
+        if (::geteuid() != 0) {
             QVERIFY(::chmod(QFile::encodeName(mountPoint).constData(), 0555) == 0);
-        else if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", MS_RDONLY, "size=1m") != 0)
-            QSKIP("running as root without the right to mount a read-only folder");
+        } else {
+            medium = std::make_unique<TmpfsMount>(mountPoint, "size=1m");
+            if (!medium->isMounted())
+                QSKIP(qPrintable("running as root without the right to mount a folder: " + medium->error()));
+            QVERIFY2(medium->remountReadOnly(), qPrintable(medium->error()));
+        }
     }
-    auto unmount = qScopeGuard([&] {
-        if (!mountPoint.isEmpty() && ::geteuid() == 0)
-            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
-    });
 
     QVERIFY(enterFolder(w, "src"));
     QVERIFY(goToRow(w, entry));

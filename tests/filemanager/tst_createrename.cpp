@@ -35,7 +35,7 @@ QString promptOf(ZPopup *popup)
 
 }
 
-class tst_createrename : public QObject {
+class tst_createrename : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -57,29 +57,24 @@ private slots:
     void renameCancelledAndUpRow();
 
 private:
-    std::unique_ptr<HandsetRoot> m_root;
-    std::unique_ptr<fileDialog> m_window;
     QString m_dir;
 };
 
 void tst_createrename::init()
 {
-    m_root = std::make_unique<HandsetRoot>();
-    QVERIFY(m_root->isValid());
+    if (!makeRoot())
+        return;
     m_dir = m_root->work() + "/box";
     QVERIFY(QDir().mkpath(m_dir + "/folder"));
     QVERIFY(writeFile(m_dir + "/folder/inside", "in"));
     QVERIFY(writeFile(m_dir + "/file.txt", "text"));
     QVERIFY(writeFile(m_dir + "/other.txt", "other"));
-    m_window = startWindow(*m_root, m_dir);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QCOMPARE(m_window->currentFolder(), m_dir);
+    openWindow(m_dir);
 }
 
 void tst_createrename::cleanup()
 {
-    m_window.reset();
-    m_root.reset();
+    closeAll();
 }
 
 void tst_createrename::nameCheck_data()

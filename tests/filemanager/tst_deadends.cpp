@@ -12,7 +12,7 @@
 using namespace FileOps;
 using namespace TestSupport;
 
-class tst_deadends : public QObject {
+class tst_deadends : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -27,21 +27,20 @@ private slots:
     void backGoesUpOneLevel();
 
 private:
-    std::unique_ptr<HandsetRoot> m_root;
     QString m_work;
 };
 
 void tst_deadends::init()
 {
-    m_root = std::make_unique<HandsetRoot>();
-    QVERIFY(m_root->isValid());
+    if (!makeRoot())
+        return;
     m_work = m_root->work();
     QVERIFY(FmTest::makeTree(m_work, {"f:src/a.txt", "d:v/inner/deeper", "f:v/inner/kept.txt", "f:outside.txt"}));
 }
 
 void tst_deadends::cleanup()
 {
-    m_root.reset();
+    closeAll();
 }
 
 void tst_deadends::missingStartFolder_data()

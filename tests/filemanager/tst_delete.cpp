@@ -2,14 +2,14 @@
 #include "fileops_fixture.h"
 
 #include "shellcommands.h"
+#include "tmpfsmount.h"
 
 #include <memory>
-#include <sys/mount.h>
 
 using namespace FileOps;
 using namespace TestSupport;
 
-class tst_delete : public QObject {
+class tst_delete : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -28,15 +28,13 @@ private slots:
     void failingRemoval();
 
 private:
-    std::unique_ptr<HandsetRoot> m_root;
-    std::unique_ptr<fileDialog> m_window;
     QString m_dir;
 };
 
 void tst_delete::init()
 {
-    m_root = std::make_unique<HandsetRoot>();
-    QVERIFY(m_root->isValid());
+    if (!makeRoot())
+        return;
     m_dir = m_root->work() + "/box";
     QVERIFY(QDir().mkpath(m_dir + "/tree/deep/deeper"));
     QVERIFY(writeFile(m_dir + "/tree/deep/deeper/f", "f"));
@@ -44,15 +42,12 @@ void tst_delete::init()
     QVERIFY(writeFile(m_dir + "/one.txt", "1"));
     QVERIFY(writeFile(m_dir + "/two.txt", "2"));
     QVERIFY(writeFile(m_root->work() + "/outside.txt", "stays"));
-    m_window = startWindow(*m_root, m_dir);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QCOMPARE(m_window->currentFolder(), m_dir);
+    openWindow(m_dir);
 }
 
 void tst_delete::cleanup()
 {
-    m_window.reset();
-    m_root.reset();
+    closeAll();
 }
 
 void tst_delete::oneEntry_data()
@@ -227,18 +222,15 @@ void tst_delete::failingRemoval()
     // rm -f is silent about missing entries; a read-only medium makes it fail.
     const QString mountPoint = m_dir + "/card";
     QVERIFY(QDir().mkpath(mountPoint));
+    std::unique_ptr<TmpfsMount> medium;
     if (::geteuid() == 0) {
-        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=1m") != 0)
-            QSKIP("running as root without the right to mount a folder");
+        medium = std::make_unique<TmpfsMount>(mountPoint, "size=1m");
+        if (!medium->isMounted())
+            QSKIP(qPrintable("running as root without the right to mount a folder: " + medium->error()));
     }
-    auto unmount = qScopeGuard([&] {
-        if (::geteuid() == 0)
-            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
-    });
     QVERIFY(writeFile(mountPoint + "/locked.txt", "x"));
-    if (::geteuid() == 0)
-        QVERIFY(::mount(nullptr, QFile::encodeName(mountPoint).constData(), nullptr, MS_REMOUNT | MS_RDONLY,
-                        nullptr) == 0);
+    if (medium)
+        QVERIFY2(medium->remountReadOnly(), qPrintable(medium->error()));
     else
         QVERIFY(QFile::setPermissions(mountPoint, QFile::ReadOwner | QFile::ExeOwner));
 

@@ -67,7 +67,7 @@ Owner ownerOf(const QString &path)
 
 }
 
-class tst_execlog : public QObject {
+class tst_execlog : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -85,8 +85,6 @@ private:
     // With notice, a notice is expected after it; its title and text are returned there.
     void failingCopy(QStringList *notice = nullptr);
 
-    std::unique_ptr<HandsetRoot> m_root;
-    std::unique_ptr<fileDialog> m_window;
     QString m_shared;
     QByteArray m_savedTmp;
     QByteArray m_savedRuntime;
@@ -94,8 +92,8 @@ private:
 
 void tst_execlog::init()
 {
-    m_root = std::make_unique<HandsetRoot>();
-    QVERIFY(m_root->isValid());
+    if (!makeRoot())
+        return;
     // Another user must be able to reach the shared folder, as they reach /tmp.
     QVERIFY(::chmod(QFile::encodeName(m_root->path()).constData(), 0755) == 0);
     QVERIFY(::chmod(QFile::encodeName(m_root->work()).constData(), 0755) == 0);
@@ -107,8 +105,7 @@ void tst_execlog::init()
     m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("TMPDIR", QFile::encodeName(m_shared));
     qunsetenv("XDG_RUNTIME_DIR");
-    m_window = startWindow(*m_root, m_root->work());
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    openWindow(m_root->work());
 }
 
 void tst_execlog::cleanup()
@@ -122,7 +119,7 @@ void tst_execlog::cleanup()
         qunsetenv("XDG_RUNTIME_DIR");
     else
         qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
-    m_root.reset();
+    closeAll();
 }
 
 void tst_execlog::failingCopy(QStringList *notice)

@@ -51,7 +51,7 @@ QString deepPart()
 
 }
 
-class tst_hostilenames : public QObject {
+class tst_hostilenames : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -68,10 +68,6 @@ private:
     // long-path row puts src and dst five long folders deep.
     void layOut(const QString &name, bool deep);
 
-    std::unique_ptr<HandsetRoot> m_root;
-    std::unique_ptr<fileDialog> m_window;
-    QString m_previousCwd;
-    QString m_sandbox;
     QString m_src;
     QString m_dst;
     QString m_srcRel;
@@ -80,20 +76,13 @@ private:
 
 void tst_hostilenames::init()
 {
-    m_root = std::make_unique<HandsetRoot>();
-    QVERIFY(m_root->isValid());
-    m_sandbox = m_root->work() + "/sandbox";
-    QVERIFY(QDir().mkpath(m_sandbox + "/cwd"));
-    // A command that ran code from a name would leave its file here.
-    m_previousCwd = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_sandbox + "/cwd"));
+    if (makeRoot())
+        enterSandbox();
 }
 
 void tst_hostilenames::cleanup()
 {
-    m_window.reset();
-    QDir::setCurrent(m_previousCwd);
-    m_root.reset();
+    closeAll();
 }
 
 void tst_hostilenames::layOut(const QString &name, bool deep)
@@ -107,9 +96,7 @@ void tst_hostilenames::layOut(const QString &name, bool deep)
     QVERIFY((m_src + "/" + name).toUtf8().size() > (deep ? 1024 : 0));
     QVERIFY(writeFile(m_src + "/" + name, "payload"));
     QVERIFY(writeFile(m_src + "/bystander", "keep"));
-    m_window = startWindow(*m_root, m_src);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QCOMPARE(m_window->currentFolder(), m_src);
+    openWindow(m_src);
 }
 
 void tst_hostilenames::operation_data()

@@ -13,7 +13,7 @@
 using namespace FileOps;
 using namespace TestSupport;
 
-class tst_pastesafety : public QObject {
+class tst_pastesafety : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -33,8 +33,6 @@ private:
                ModalAnswer &answer);
     Snapshot rootState() const { return snapshot(m_root->path(), {"tmp/exec_log.txt"}); }
 
-    std::unique_ptr<HandsetRoot> m_root;
-    std::unique_ptr<fileDialog> m_window;
     QString m_src;
     QString m_dst;
     QString m_outside;
@@ -42,8 +40,8 @@ private:
 
 void tst_pastesafety::init()
 {
-    m_root = std::make_unique<HandsetRoot>();
-    QVERIFY(m_root->isValid());
+    if (!makeRoot())
+        return;
     m_src = m_root->work() + "/src";
     m_dst = m_root->work() + "/dst";
     // Outside the folders the user works in: what a destination link points to.
@@ -51,14 +49,12 @@ void tst_pastesafety::init()
     QVERIFY(FmTest::makeTree(m_src, {"f:victim", "f:plain", "d:vdir/inner", "f:vdir/inner/leaf", "f:vdir/top"}));
     QVERIFY(FmTest::makeTree(m_outside, {"f:secret", "d:odir", "f:odir/kept"}));
     QVERIFY(QDir().mkpath(m_dst));
-    m_window = startWindow(*m_root, m_root->work());
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    openWindow(m_root->work());
 }
 
 void tst_pastesafety::cleanup()
 {
-    m_window.reset();
-    m_root.reset();
+    closeAll();
 }
 
 void tst_pastesafety::paste(const QStringList &names, bool moving, bool checked, const QString &destination,

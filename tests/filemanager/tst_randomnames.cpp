@@ -88,7 +88,7 @@ std::function<void(ZPopup *)> typeAndAccept(const QString &text)
 
 }
 
-class tst_randomnames : public QObject {
+class tst_randomnames : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -112,10 +112,6 @@ private:
     QString rel(const QString &path) const { return QDir(m_root->path()).relativeFilePath(path); }
     Snapshot now() const { return snapshot(m_root->path(), {QStringLiteral("tmp/exec_log.txt")}); }
 
-    std::unique_ptr<HandsetRoot> m_root;
-    std::unique_ptr<fileDialog> m_window;
-    QString m_previousCwd;
-    QString m_sandbox;
     QString m_src;
     QString m_dst;
     // What ran since the last check().
@@ -126,24 +122,17 @@ private:
 
 void tst_randomnames::initTestCase()
 {
-    m_root = std::make_unique<HandsetRoot>();
-    QVERIFY(m_root->isValid());
-    m_sandbox = m_root->work() + "/sandbox";
+    if (!makeRoot() || !enterSandbox())
+        return;
     m_src = m_sandbox + "/src";
     m_dst = m_sandbox + "/dst";
-    // The shell runs in this folder: a name run as code would leave its files here.
-    QVERIFY(QDir().mkpath(m_sandbox + "/cwd"));
-    m_previousCwd = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_sandbox + "/cwd"));
 }
 
 void tst_randomnames::cleanupTestCase()
 {
     m_out.reset();
     m_documents.reset();
-    m_window.reset();
-    QDir::setCurrent(m_previousCwd);
-    m_root.reset();
+    closeAll();
 }
 
 void tst_randomnames::layOut(const QString &name, const QString &partner, bool asFolder, int round)
@@ -165,9 +154,8 @@ void tst_randomnames::layOut(const QString &name, const QString &partner, bool a
     QVERIFY(writeFile(m_src + "/" + partner, "partner of " + payload));
     QVERIFY(writeFile(m_src + "/keep.txt", "keep in src"));
     QVERIFY(writeFile(m_dst + "/keep.txt", "keep in dst"));
-    m_window = startWindow(*m_root, m_src);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QCOMPARE(m_window->currentFolder(), m_src);
+    if (!openWindow(m_src))
+        return;
     m_documents = std::make_unique<DocumentCatcher>();
     // One capture at a time: each restores the standard output it found.
     m_out.reset();

@@ -8,6 +8,7 @@
 // Permissions stop nobody running as root, so those cases run in a copy of
 // this program as an unprivileged user; a read-only mount stops root too.
 #include "fileops_fixture.h"
+#include "tmpfsmount.h"
 #include "treesnapshot.h"
 
 #include <QElapsedTimer>
@@ -17,7 +18,6 @@
 #include <atomic>
 #include <memory>
 #include <pty.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -152,7 +152,7 @@ void unprotect(const QString &path)
 }
 
 // The cases that rest on permissions, run as a user they stop.
-class ReadOnlyChild : public QObject {
+class ReadOnlyChild : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -164,16 +164,14 @@ private slots:
     void noPromptWithTerminalInput();
 
 private:
-    std::unique_ptr<HandsetRoot> m_root;
-    std::unique_ptr<fileDialog> m_window;
     QString m_box;
 };
 
 void ReadOnlyChild::init()
 {
     QVERIFY(::geteuid() != 0);
-    m_root = std::make_unique<HandsetRoot>();
-    QVERIFY(m_root->isValid());
+    if (!makeRoot())
+        return;
     m_box = m_root->work() + "/box";
     QVERIFY(makeTree(m_box, {"f:locked/entry.txt", "f:locked/sub/inner.txt", "f:lockeddst/stay.txt",
                              "f:open/free1.txt", "f:open/free2.txt", "f:open/guarded/a.txt",
@@ -186,8 +184,7 @@ void ReadOnlyChild::init()
     QVERIFY(setMode(m_box + "/locked/sub", 0555));
     QVERIFY(setMode(m_box + "/locked", 0555));
     QVERIFY(setMode(m_box + "/lockeddst", 0555));
-    m_window = startWindow(*m_root, m_box);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    openWindow(m_box);
 }
 
 void ReadOnlyChild::cleanup()
@@ -195,7 +192,7 @@ void ReadOnlyChild::cleanup()
     m_window.reset();
     if (m_root)
         unprotect(m_box);
-    m_root.reset();
+    closeAll();
 }
 
 void ReadOnlyChild::operation_data()
@@ -298,7 +295,7 @@ void ReadOnlyChild::noPromptWithTerminalInput()
     QVERIFY2(after == expected, qPrintable(describeDifference(after, expected)));
 }
 
-class tst_readonly : public QObject {
+class tst_readonly : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -310,22 +307,19 @@ private slots:
     void readOnlyMount();
 
 private:
-    std::unique_ptr<HandsetRoot> m_root;
-    QString m_mountPoint;
+    std::unique_ptr<TmpfsMount> m_mount;
 };
 
 void tst_readonly::init()
 {
-    m_root = std::make_unique<HandsetRoot>();
-    QVERIFY(m_root->isValid());
+    makeRoot();
 }
 
 void tst_readonly::cleanup()
 {
-    if (!m_mountPoint.isEmpty())
-        ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
-    m_mountPoint.clear();
-    m_root.reset();
+    m_window.reset();
+    m_mount.reset();
+    closeAll();
 }
 
 void tst_readonly::asUnprivilegedUser()
@@ -419,17 +413,17 @@ void tst_readonly::readOnlyMount()
         QSKIP("mounting needs root");
     const QString box = m_root->work() + "/box";
     QVERIFY(makeTree(box, {"d:ro", "d:dst", "f:free1.txt", "f:free2.txt", "f:dst/stay.txt"}));
-    const QByteArray point = QFile::encodeName(box + "/ro");
-    if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=1m,mode=755") != 0)
-        QSKIP("running as root without the right to mount");
-    m_mountPoint = box + "/ro";
-    QVERIFY(makeTree(m_mountPoint, {"f:entry.txt", "f:sub/inner.txt"}));
-    QVERIFY(::mount("tmpfs", point.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m,mode=755") == 0);
-    QVERIFY(!writeFile(m_mountPoint + "/probe", "x"));
+    const QString point = box + "/ro";
+    m_mount = std::make_unique<TmpfsMount>(point, "size=1m,mode=755");
+    if (!m_mount->isMounted())
+        QSKIP(qPrintable("running as root without the right to mount: " + m_mount->error()));
+    QVERIFY(makeTree(point, {"f:entry.txt", "f:sub/inner.txt"}));
+    QVERIFY2(m_mount->remountReadOnly(), qPrintable(m_mount->error()));
+    QVERIFY(!writeFile(point + "/probe", "x"));
 
-    auto window = startWindow(*m_root, box);
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    runAndCheck(window.get(), *m_root, box);
+    if (!openWindow(box))
+        return;
+    runAndCheck(m_window.get(), *m_root, box);
 }
 
 int main(int argc, char **argv)

@@ -12,6 +12,7 @@ namespace TestSupport {
 
 TmpfsMount::TmpfsMount(const QString &folder, const QByteArray &options)
     : m_point(QFile::encodeName(folder))
+    , m_options(options)
 {
     if (::mount("tmpfs", m_point.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0)
         m_mounted = true;
@@ -24,6 +25,17 @@ TmpfsMount::~TmpfsMount()
     // Detached, so that a file a failed test left open cannot keep it mounted.
     if (m_mounted)
         ::umount2(m_point.constData(), MNT_DETACH);
+}
+
+bool TmpfsMount::remountReadOnly()
+{
+    if (!m_mounted)
+        return false;
+    if (::mount("tmpfs", m_point.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                m_options.constData()) == 0)
+        return true;
+    m_error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
 }
 
 bool fillUp(const QString &file)

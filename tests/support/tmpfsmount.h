@@ -19,10 +19,14 @@ public:
     TmpfsMount &operator=(const TmpfsMount &) = delete;
 
     bool isMounted() const { return m_mounted; }
+    // Makes the mounted medium read-only, with what was written to it kept:
+    // a write-protected card, which stops root too. False when it can't.
+    bool remountReadOnly();
     QString error() const { return m_error; }
 
 private:
     QByteArray m_point;
+    QByteArray m_options;
     bool m_mounted = false;
     QString m_error;
 };
