@@ -268,7 +268,7 @@ void tst_copymove::declinedOneEntry()
 
     // A second paste does nothing at all.
     QVERIFY(chooseMenu(w, {paste}));
-    QTest::qWait(50);
+    QVERIFY(processPosted());
     QCOMPARE(popups.seen.size(), shown);
     QCOMPARE(w->mode(), targetMode);
     QCOMPARE(out.commandCount(), 0);
@@ -319,7 +319,7 @@ void tst_copymove::declinedCheckedEntries()
     // The source folder was dropped: a second paste must not join the names
     // to an empty folder (that would name entries of "/"). It does nothing.
     QVERIFY(chooseMenu(w, {paste}));
-    QTest::qWait(50);
+    QVERIFY(processPosted());
     QCOMPARE(popups.seen.size(), shown);
     QCOMPARE(w->mode(), targetMode);
     QCOMPARE(out.commandCount(), 0);

@@ -322,7 +322,7 @@ void tst_createrename::renameCancelledAndUpRow()
     QVERIFY(goToRow(w, ".."));
     PopupRecorder popups;
     QVERIFY(chooseMenu(w, {"FT_MANAGE", "FT_RENAME"}));
-    QTest::qWait(30);
+    QVERIFY(processPosted());
     QVERIFY(popups.seen.isEmpty());
     QCOMPARE(tree(m_dir), before);
 }

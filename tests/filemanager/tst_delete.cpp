@@ -127,7 +127,7 @@ void tst_delete::refusedRow()
     PopupRecorder popups;
     StdoutCapture out;
     QVERIFY(chooseMenu(w, {"FT_MANAGE", "FT_DELETE"}));
-    QTest::qWait(30);
+    QVERIFY(processPosted());
     QVERIFY(popups.seen.isEmpty());
     QCOMPARE(out.commandCount(), 0);
     QCOMPARE(tree(m_root->work()), before);

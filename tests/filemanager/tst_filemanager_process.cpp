@@ -75,6 +75,11 @@ void TestFileManagerProcess::startsWithCatalogueBesideIt()
     QVERIFY2(QFileInfo(built).isExecutable(), qPrintable(built));
 
     QProcess process;
+    // The line after the window's first paint tells that every lookup is done:
+    // the texts are looked up while the window is built, before it shows.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HANDSET_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
     QByteArray catalogueFile;
     const QStringList args = {work + QLatin1String("/start"), QStringLiteral("*.txt")};
     if (copyAs.isEmpty()) {
@@ -94,27 +99,18 @@ void TestFileManagerProcess::startsWithCatalogueBesideIt()
     }
     QVERIFY(process.waitForStarted());
 
-    // Everything is looked up while the window is built, before it shows.
-    QByteArrayList lines;
     QByteArray err;
     QVERIFY(TestSupport::waitFor([&] {
         process.waitForReadyRead(50);
         err += process.readAllStandardError();
-        lines.clear();
-        for (const QByteArray &line : err.split('\n')) {
-            if (line.startsWith("liblc --debug--: "))
-                lines << line;
-        }
-        return lines.size() >= messages.size() || process.state() != QProcess::Running;
+        return err.contains("handset: first paint\n") || process.state() != QProcess::Running;
     }, 20000));
-    QTest::qWait(300);
-    err += process.readAllStandardError();
     const bool running = process.state() == QProcess::Running;
     process.kill();
     process.waitForFinished();
     QVERIFY2(running, err.constData());
 
-    lines.clear();
+    QByteArrayList lines;
     for (const QByteArray &line : err.split('\n')) {
         if (line.startsWith("liblc --debug--: "))
             lines << line;

@@ -27,6 +27,12 @@ private:
     bool keys(const QStringList &keyNames);
     // Presses the keys wherever the focus is, as a user at the keypad does.
     bool pressAsIs(const QStringList &keyNames);
+    // The program's visible windows, bottom to top: the newest is last.
+    QList<QByteArray> visibleWindows();
+    // Waits until the program shows `count` windows and the newest, which is
+    // not `notThis`, holds the focus: a popup has opened or closed and takes
+    // the next keys. Keys to one window need no wait, X keeps their order.
+    bool waitForWindows(int count, const QByteArray &notThis = QByteArray());
     bool waitForFile(const QString &path, int timeoutMs);
     // Starts the real file manager on the virtual display, in folder `work`.
     bool startProgram(QProcess &program, const QString &handsetRoot, const QString &work);
@@ -115,7 +121,6 @@ bool tst_fm_xdotool::keys(const QStringList &keyNames)
         xdotool({"key", "--clearmodifiers", key}, &ok);
         if (!ok)
             return false;
-        QTest::qWait(150);
     }
     return true;
 }
@@ -130,9 +135,30 @@ bool tst_fm_xdotool::pressAsIs(const QStringList &keyNames)
             xdotool({"key", "--clearmodifiers", key}, &ok);
         if (!ok)
             return false;
-        QTest::qWait(200);
     }
     return true;
+}
+
+QList<QByteArray> tst_fm_xdotool::visibleWindows()
+{
+    // xdotool search exits non-zero when nothing matches, which is an answer here.
+    const TestSupport::ProcessResult result = TestSupport::runProcess(
+        "xdotool", {"search", "--onlyvisible", "--class", "filemanager"}, {"DISPLAY=" + m_display}, 15000);
+    QList<QByteArray> ids = result.out.trimmed().split('\n');
+    ids.removeAll(QByteArray());
+    return ids;
+}
+
+bool tst_fm_xdotool::waitForWindows(int count, const QByteArray &notThis)
+{
+    return TestSupport::waitFor([&] {
+        const QList<QByteArray> ids = visibleWindows();
+        if (ids.size() != count || ids.last() == notThis)
+            return false;
+        const TestSupport::ProcessResult focus =
+            TestSupport::runProcess("xdotool", {"getwindowfocus"}, {"DISPLAY=" + m_display}, 15000);
+        return focus.out.trimmed() == ids.last();
+    }, 10000);
 }
 
 bool tst_fm_xdotool::startProgram(QProcess &program, const QString &handsetRoot, const QString &work)
@@ -186,8 +212,8 @@ void tst_fm_xdotool::copyIntoSubfolderByKeys()
     // Only folders now: "..", "sub". Walk into sub and choose the paste entry,
     // the second of the copy menu; the confirmation is answered yes.
     QVERIFY(keys({"Down", "Down", "Return", "F1", "Down", "Return"}));
-    QTest::qWait(300);
-    QVERIFY(keys({"F1"}));
+    QVERIFY(waitForWindows(2));
+    QVERIFY(pressAsIs({"F1"}));
 
     QVERIFY2(waitForFile(work + "/sub/note.txt", 10000), program.readAllStandardError().constData());
     QFile copied(work + "/sub/note.txt");
@@ -196,7 +222,7 @@ void tst_fm_xdotool::copyIntoSubfolderByKeys()
     QVERIFY(QFile::exists(work + "/note.txt"));
 
     // Options > the last entry (Up wraps to it) quits the program.
-    QTest::qWait(300);
+    QVERIFY(waitForWindows(1));
     QVERIFY(keys({"F1", "Up", "Return"}));
     QTRY_VERIFY_WITH_TIMEOUT(program.state() == QProcess::NotRunning, 10000);
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
@@ -230,11 +256,15 @@ void tst_fm_xdotool::keysReachTheWindowAfterPopups()
     // Options > New folder (the first entry), a name with ":" is refused, and
     // its notice is closed with the left key. The focus is given only once.
     QVERIFY(keys({"F1", "Return"}));
+    QVERIFY(waitForWindows(2));
+    const QByteArray nameDialog = visibleWindows().value(1);
     QVERIFY(pressAsIs({"type:a:b", "Return"}));
-    QTest::qWait(300);
+    QVERIFY(waitForWindows(2, nameDialog));
     QVERIFY(pressAsIs({"F1"}));
-    QTest::qWait(300);
-    QVERIFY(pressAsIs({"F1", "Return", "type:made", "Return"}));
+    QVERIFY(waitForWindows(1));
+    QVERIFY(pressAsIs({"F1", "Return"}));
+    QVERIFY(waitForWindows(2));
+    QVERIFY(pressAsIs({"type:made", "Return"}));
     QVERIFY2(waitForFile(work + "/made", 10000), program.readAllStandardError().constData());
     QVERIFY(!QFile::exists(work + "/a:b"));
 }

@@ -370,7 +370,7 @@ void TestNavigation::quitQuestionDeclined()
     QVERIFY(answer.wasAnswered());
     QCOMPARE(answer.seenTitle(), QStringLiteral("[FT_QUIT]"));
     QCOMPARE(answer.seenText(), QStringLiteral("[FT_CONFIRM_QUIT]"));
-    QTest::qWait(50);
+    QVERIFY(TestSupport::processPosted());
     QCOMPARE(quitting.count(), 0);
     QCOMPARE(window->currentFolder(), QStringLiteral("/"));
     QCOMPARE(window->mode(), int(fileDialog::ModeBrowse));

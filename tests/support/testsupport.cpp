@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <deque>
+#include <memory>
 
 namespace TestSupport {
 
@@ -281,6 +282,13 @@ QStringList folderEntries(const QString &dir)
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     return QTest::qWaitFor(condition, timeoutMs);
+}
+
+bool processPosted()
+{
+    auto reached = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(qApp, [reached] { *reached = true; }, Qt::QueuedConnection);
+    return waitFor([reached] { return *reached; });
 }
 
 ProcessResult runProcess(const QString &program, const QStringList &args, const QStringList &extraEnv,

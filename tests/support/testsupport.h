@@ -105,6 +105,10 @@ QStringList folderEntries(const QString &dir);
 
 // Waits (processing events) until the condition holds, at most timeoutMs.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
+// Processes the events posted so far: a sentinel goes behind them, and when it
+// has run, whatever the action under test queued has run before it. For the
+// checks that nothing happened. False when the sentinel never ran.
+bool processPosted();
 
 // Runs a program and gathers what it wrote; returns its exit code (-1 when it did not finish).
 struct ProcessResult {
