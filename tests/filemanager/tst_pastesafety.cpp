@@ -217,7 +217,19 @@ void tst_pastesafety::failedPaste()
     const QByteArray log = readFile(deathDlg::execLogPath());
     const QByteArray entry = QFile::encodeName(destination + "/" + name);
     if (kind == "merge") {
-        QVERIFY2(log.contains(logLine + entry + "/sub/part3\n"), log.constData());
+        // Which parts fit before the medium filled depends on the order cp
+        // reads the folder in: each part that did not arrive whole is named,
+        // and no part that did.
+        int incomplete = 0;
+        for (int i = 0; i < 4; ++i) {
+            const QString part = QString("/sub/part%1").arg(i);
+            const bool whole = readFile(destination + "/" + name + part) == QByteArray(30000, char('a' + i));
+            const bool named = log.contains(logLine + entry + QFile::encodeName(part) + "\n");
+            QVERIFY2(named == !whole, qPrintable(part + (whole ? " is whole but named" : " is not whole and not named")
+                                                 + "\n" + QString::fromUtf8(log)));
+            incomplete += whole ? 0 : 1;
+        }
+        QVERIFY2(incomplete > 0, log.constData());
         QVERIFY2(!log.contains(logLine + entry + "/own"), log.constData());
     } else {
         QVERIFY2(log.contains(logLine + entry + "\n"), log.constData());
