@@ -48,6 +48,7 @@ void fileDialog::copy()
         return;
     }
     sourcePath = fullPath(currentDir, name);
+    keepPlace(name);
     listDir(currentDir, ModeCopyTarget);
 }
 
@@ -59,6 +60,7 @@ void fileDialog::move()
         return;
     }
     sourcePath = fullPath(currentDir, name);
+    keepPlace(name);
     listDir(currentDir, ModeMoveTarget);
 }
 
@@ -107,6 +109,7 @@ void fileDialog::paste(bool moving)
         if (!OperationDialogs::confirm(title, pasteQuestion(text(moving ? "FT_CONFIRM_MOVE_MULTI" : "FT_CONFIRM_COPY_MULTI") + arrow,
                                                             checkedNames))) {
             sourcePath = QStringLiteral("");
+            showTitle();
             return;
         }
         const QString head = text(moving ? "FT_MOVING" : "FT_COPYING");
@@ -123,13 +126,26 @@ void fileDialog::paste(bool moving)
         if (!OperationDialogs::confirm(title, pasteQuestion(text(moving ? "FT_CONFIRM_MOVE" : "FT_CONFIRM_COPY") + arrow,
                                                             {name}))) {
             sourcePath = QStringLiteral("");
+            showTitle();
             return;
         }
         pasteEntry(moving, sourcePath, QStringLiteral(""), text("FT_PLEASEWAIT"));
     }
 
+    keepPlace(pastedName());
     listDir(currentDir, ModeBrowse);
     sourcePath = QStringLiteral("");
+}
+
+QString fileDialog::pastedName() const
+{
+    if (!multiSource)
+        return sourcePath.mid(sourcePath.lastIndexOf(QLatin1Char('/')) + 1);
+    for (const QString &name : checkedNames) {
+        if (!name.isEmpty() && name != QLatin1String(".."))
+            return name;
+    }
+    return QString();
 }
 
 QString fileDialog::pasteQuestion(const QString &head, const QStringList &names) const
@@ -178,5 +194,6 @@ void fileDialog::runShellCommand(const QString &title, const QString &instructio
 void fileDialog::cancel()
 {
     sourcePath = QStringLiteral("");
+    keepPlace(currentName());
     listDir(currentDir, ModeBrowse);
 }
