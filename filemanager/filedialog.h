@@ -77,6 +77,22 @@ public slots:
 
 private:
     struct FolderRead;
+    // Where the next listing puts the highlight: on the row of `name` when it
+    // is listed, else on row `row` (the last row when there are fewer); with
+    // neither, the listing opens with no current row.
+    struct Place {
+        QString name;
+        int row = -1;
+    };
+    // Sets the place for the next listDir; listDir takes it, so any later
+    // listing opens without one.
+    void keepPlace(const QString &name, int row = -1);
+    // The row of the place in a listing, or -1.
+    static int placeRow(const FolderListing::CompactListing &listing, const Place &place, int rows);
+    // The first checked entry's row (the ".." row left out), or -1.
+    int firstCheckedRow();
+    // The title: the program's name, or what a pending copy or move takes along.
+    void showTitle();
     // Fills the list from a reading of the folder, once it is there.
     void showListing(FolderRead &read);
     // Gives the names of `spans` that show with escapes a readable text of
@@ -93,6 +109,8 @@ private:
     QString rowName(int row) const;
     // Where ".." and Back lead: the parent, or the nearest folder above that exists.
     QString upFolder() const;
+    // Lists upFolder() in `mode` with the folder left behind highlighted.
+    void goUp(int mode);
     // False, after telling the user, when the folder shown can't take entries
     // (missing or unreadable when listed, or gone since).
     bool folderUsable();
@@ -104,6 +122,8 @@ private:
     void paste(bool moving);
     // The question before a paste, naming the entries it replaces or merges into.
     QString pasteQuestion(const QString &head, const QStringList &names) const;
+    // The entry a paste puts in the folder first (the one to highlight).
+    QString pastedName() const;
     // One entry of a paste, with the cleanup after a failure.
     void pasteEntry(bool moving, const QString &source, const QString &title, const QString &instruction);
     // Runs a command behind the please-wait popup; when it failed and no log
@@ -136,4 +156,5 @@ private:
     bool folderListed = false;
     int entryRows = 0;
     QHash<int, QString> exactNames;
+    Place nextPlace;
 };

@@ -58,6 +58,7 @@ void fileDialog::markSource(Mode targetMode)
         return;
     }
     sourcePath = fullPath(currentDir, name);
+    keepPlace(name);
     listDir(currentDir, targetMode);
 }
 
@@ -109,6 +110,7 @@ void fileDialog::paste(bool moving)
         if (!OperationDialogs::confirm(title, pasteQuestion(text(moving ? "FT_CONFIRM_MOVE_MULTI" : "FT_CONFIRM_COPY_MULTI") + arrow,
                                                             checkedNames))) {
             sourcePath = QStringLiteral("");
+            showTitle();
             return;
         }
         const QString head = text(moving ? "FT_MOVING" : "FT_COPYING");
@@ -126,13 +128,26 @@ void fileDialog::paste(bool moving)
         if (!OperationDialogs::confirm(title, pasteQuestion(text(moving ? "FT_CONFIRM_MOVE" : "FT_CONFIRM_COPY") + arrow,
                                                             {name}))) {
             sourcePath = QStringLiteral("");
+            showTitle();
             return;
         }
         pasteEntry(moving, sourcePath, QStringLiteral(""), text("FT_PLEASEWAIT"));
     }
 
+    keepPlace(pastedName());
     listDir(currentDir, ModeBrowse);
     sourcePath = QStringLiteral("");
+}
+
+QString fileDialog::pastedName() const
+{
+    if (!multiSource)
+        return sourcePath.mid(sourcePath.lastIndexOf(QLatin1Char('/')) + 1);
+    for (const QString &name : checkedNames) {
+        if (ShellCommands::isEntryName(name))
+            return name;
+    }
+    return QString();
 }
 
 QString fileDialog::pasteQuestion(const QString &head, const QStringList &names) const
@@ -181,5 +196,6 @@ void fileDialog::runShellCommand(const QString &title, const QString &instructio
 void fileDialog::cancel()
 {
     sourcePath = QStringLiteral("");
+    keepPlace(currentName());
     listDir(currentDir, ModeBrowse);
 }

@@ -5,6 +5,7 @@
 #include "filenamebytes.h"
 #include "operationdialogs.h"
 #include "shellcommands.h"
+#include "zlistbox.h"
 
 void fileDialog::del()
 {
@@ -14,7 +15,10 @@ void fileDialog::del()
 
     sourcePath = fullPath(currentDir, name);
     if (OperationDialogs::confirm(text("FT_DELETE"), text("FT_CONFIRM_DELETE") + Handset::readableFileName(sourcePath) + QLatin1String(" ?"))) {
+        const int row = fileList->currentItem();
         runShellCommand(QStringLiteral(""), text("FT_PLEASEWAIT"), ShellCommands::removeCommand(sourcePath));
+        // The row that took the deleted one's place, or the entry itself when it stayed.
+        keepPlace(QString(), row);
         listDir(currentDir, ModeBrowse);
     }
     sourcePath = QStringLiteral("");
@@ -30,6 +34,7 @@ void fileDialog::multi_del()
     if (!OperationDialogs::confirm(text("FT_DELETE"), text("FT_CONFIRM_DELETE_MULTI")))
         return;
 
+    const int firstRow = firstCheckedRow();
     const QString folder = currentDir;
     const QString head = text("FT_DELETING");
     const QStringList names = checkedNames;
@@ -42,5 +47,6 @@ void fileDialog::multi_del()
                         ShellCommands::removeCommand(
                             ShellCommands::joinInFolder(folder, name, ShellCommands::AtRoot::TwoSlashes)));
     }
+    keepPlace(QString(), firstRow);
     listDir(currentDir, ModeBrowse);
 }

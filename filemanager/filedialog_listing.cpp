@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 #include <unistd.h>
 
@@ -40,6 +41,8 @@ struct fileDialog::FolderRead {
     // Set once the window stopped waiting: the reader then hands the result on by the event loop.
     bool late = false;
     FolderListing::CompactListing listing;
+    // Where the highlight goes once the rows are there.
+    Place place;
 };
 
 void fileDialog::listDir(const QString &path, int mode)
@@ -58,12 +61,14 @@ void fileDialog::listDir(const QString &path, int mode)
     }
 
     buildMenu(mode);
+    showTitle();
     stopReading();
     fileList->clear();
     exactNames.clear();
     entryRows = 0;
 
     auto read = std::make_shared<FolderRead>();
+    read->place = std::exchange(nextPlace, Place());
     read->path = path;
     read->filter = nameFilter;
     const bool withFiles = mode == ModeBrowse || mode == ModeMultiSelect;
@@ -148,15 +153,83 @@ void fileDialog::showListing(FolderRead &read)
         fileList->insertItem(notice, -1, true);
         return;
     }
+    entryRows = int(listing.folders.size() + listing.files.size());
+    // Looked up while the spans still hold the exact names.
+    const int placed = placeRow(listing, read.place, 1 + entryRows);
     showReadably(listing, listing.folders);
     showReadably(listing, listing.files);
     fileList->appendRows(listing.names, listing.folders, nameColumn,
                          iconReader.getIcon(QStringLiteral("fm_folder_small.bmp"), true));
     fileList->appendRows(listing.names, listing.files, nameColumn,
                          iconReader.getIcon(QStringLiteral("fm_insert_file_small.bmp"), true));
-    entryRows = int(listing.folders.size() + listing.files.size());
+    // A key pressed while a big folder was read has made a place of its own.
+    if (placed >= 0 && fileList->currentItem() < 0)
+        fileList->setCurrentItem(placed);
     // The list holds the names now; the spans are done with.
     read.listing = FolderListing::CompactListing();
+}
+
+void fileDialog::keepPlace(const QString &name, int row)
+{
+    nextPlace = Place{name, row};
+}
+
+int fileDialog::placeRow(const FolderListing::CompactListing &listing, const Place &place, int rows)
+{
+    if (!place.name.isEmpty()) {
+        const QStringView names(listing.names);
+        const auto find = [&](const std::vector<ZTextSpan> &spans) {
+            for (size_t i = 0; i < spans.size(); ++i) {
+                if (names.mid(spans[i].offset, spans[i].length) == place.name)
+                    return int(i);
+            }
+            return -1;
+        };
+        const int folder = find(listing.folders);
+        if (folder >= 0)
+            return 1 + folder;
+        const int file = find(listing.files);
+        if (file >= 0)
+            return 1 + int(listing.folders.size()) + file;
+    }
+    if (place.row < 0)
+        return -1;
+    return qMin(place.row, rows - 1);
+}
+
+int fileDialog::firstCheckedRow()
+{
+    int first = -1;
+    if (const QList<ZListBoxItem *> *checked = fileList->itemsChecked()) {
+        for (const ZListBoxItem *item : *checked) {
+            const int row = fileList->index(item);
+            if (row > 0 && (first < 0 || row < first))
+                first = row;
+        }
+    }
+    return first;
+}
+
+void fileDialog::showTitle()
+{
+    const bool pending = (menuMode == ModeCopyTarget || menuMode == ModeMoveTarget) && !sourcePath.isEmpty();
+    if (!pending) {
+        setTitle(text("FT_FILEMANAGER"));
+        return;
+    }
+    QString what;
+    if (multiSource) {
+        QStringList names;
+        for (const QString &name : checkedNames) {
+            if (!name.isEmpty() && name != QLatin1String(".."))
+                names.append(name);
+        }
+        what = names.size() == 1 ? Handset::readableFileName(names.first())
+                                 : QString::number(names.size()) + QLatin1Char(' ') + text("FT_ENTRIES");
+    } else {
+        what = Handset::readableFileName(sourcePath.mid(sourcePath.lastIndexOf(QLatin1Char('/')) + 1));
+    }
+    setTitle(text(menuMode == ModeCopyTarget ? "FT_COPY_PENDING" : "FT_MOVE_PENDING") + what);
 }
 
 void fileDialog::stopReading()

@@ -6,6 +6,7 @@
 #include "operationdialogs.h"
 #include "shellcommands.h"
 #include "zlineedit.h"
+#include "zlistbox.h"
 #include "zsinglecapturedlg.h"
 
 #include <QDir>
@@ -85,9 +86,10 @@ void fileDialog::createDir()
     // Success is judged by what is there afterwards: a folder that existed
     // already is fine, a file of that name is not.
     struct stat made;
-    if (::stat(native.constData(), &made) == 0 && S_ISDIR(made.st_mode))
+    if (::stat(native.constData(), &made) == 0 && S_ISDIR(made.st_mode)) {
+        keepPlace(name);
         listDir(currentDir, menuMode);
-    else
+    } else
         OperationDialogs::showError(text("FT_ERROR"), text("FT_MKDIR_ERROR"));
 }
 
@@ -116,7 +118,10 @@ void fileDialog::rename()
         return;
     }
 
+    const int row = fileList->currentItem();
     runShellCommand(QStringLiteral(""), text("FT_PLEASEWAIT"),
                     ShellCommands::renameCommand(sourcePath, newPath));
+    // On the new name; a rename that failed leaves the entry where it was.
+    keepPlace(newName, row);
     listDir(currentDir, menuMode);
 }

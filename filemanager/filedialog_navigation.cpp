@@ -115,7 +115,11 @@ void fileDialog::obj_selected(int index)
         return;
     if (index == 0) {
         // ".." at the root stays at the root.
-        listDir(currentDir == QLatin1String("/") ? currentDir : upFolder(), menuMode);
+        if (currentDir == QLatin1String("/")) {
+            listDir(currentDir, menuMode);
+            return;
+        }
+        goUp(menuMode);
         return;
     }
     const QString name = rowName(index);
@@ -126,7 +130,9 @@ void fileDialog::obj_selected(int index)
     const QString path = ShellCommands::joinInFolder(currentDir, name, ShellCommands::AtRoot::TwoSlashes);
     struct stat st;
     if (::stat(Handset::encodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-        AM_LauncherClient::openDocument(path, QString(), true);
+        // Without a word the user could not tell a file nothing opens from a key that went unheard.
+        if (AM_LauncherClient::openDocument(path, QString(), true) != 0)
+            OperationDialogs::showError(text("FT_ERROR"), text("FT_NO_PROGRAM") + Handset::readableFileName(name));
         return;
     }
     // Folders; a vanished entry lists as a missing folder, which says so.
@@ -136,6 +142,7 @@ void fileDialog::obj_selected(int index)
 void fileDialog::back()
 {
     if (menuMode == ModeMultiSelect) {
+        keepPlace(currentName(), fileList->currentItem());
         listDir(currentDir, ModeBrowse);
         return;
     }
@@ -148,11 +155,22 @@ void fileDialog::back()
             qApp->quit();
         return;
     }
-    listDir(upFolder(), ModeBrowse);
+    goUp(ModeBrowse);
+}
+
+void fileDialog::goUp(int mode)
+{
+    // The folder the user comes from is highlighted in the one above: the
+    // first step of the way down again, also when missing folders were skipped.
+    const QString target = upFolder();
+    const int below = target == QLatin1String("/") ? 1 : int(target.size()) + 1;
+    keepPlace(currentDir.mid(below).section(QLatin1Char('/'), 0, 0));
+    listDir(target, mode);
 }
 
 void fileDialog::multiSelect()
 {
+    keepPlace(currentName(), fileList->currentItem());
     listDir(currentDir, ModeMultiSelect);
 }
 

@@ -4,10 +4,12 @@
 # to each screen with xdotool's key presses, and every screen is captured with
 # ImageMagick. Also draws docs/keymap.png, the phone screen with its keys.
 #
-#   tools/take-screenshots.sh [--out <folder>] [filemanager|vorlaine|keymap]...
+#   tools/take-screenshots.sh [--language en|de|fr|es] [--out <folder>] [filemanager|vorlaine|keymap]...
 #
-# Without program names it takes all of them. --out (default: docs/ of the
-# repository) is where the PNGs go. Installs what is missing and builds first,
+# Without program names it takes all of them. --language (default en) is the
+# language both programs speak; the key map is drawn in English only. --out
+# (default: docs/ of the repository, docs/<language>/ for another language
+# than English) is where the PNGs go. Installs what is missing and builds first,
 # as run.sh does; BUILD_DIR (default build) may be set. Needs no window
 # manager and leaves no process, X socket or lock file behind.
 set -euo pipefail
@@ -18,11 +20,12 @@ HANDSET_SCRIPT=take-screenshots.sh
 cd "$HANDSET_REPO"
 
 usage() {
-    sed -n '2,12s/^# \{0,1\}//p' "$0"
+    sed -n '2,14s/^# \{0,1\}//p' "$0"
     exit "$1"
 }
 
-out=$HANDSET_REPO/docs
+out=
+language=en
 parts=()
 while [ $# -gt 0 ]; do
     case $1 in
@@ -31,12 +34,32 @@ while [ $# -gt 0 ]; do
             out=$2
             shift 2
             ;;
+        --language)
+            [ $# -ge 2 ] || usage 2
+            language=$2
+            shift 2
+            ;;
         -h | --help) usage 0 ;;
         filemanager | vorlaine | keymap) parts+=("$1"); shift ;;
         *) handset_say "unknown argument '$1'"; usage 2 ;;
     esac
 done
-[ ${#parts[@]} -gt 0 ] || parts=(filemanager vorlaine keymap)
+# The settings program's language file for each language.
+case $language in
+    en) language_file=English ;;
+    de) language_file=Deutsch ;;
+    fr) language_file=Francais ;;
+    es) language_file=Espanol ;;
+    *) handset_say "--language must be en, de, fr or es, not '$language'"; usage 2 ;;
+esac
+if [ ${#parts[@]} -eq 0 ]; then
+    parts=(filemanager vorlaine)
+    [ "$language" = en ] && parts+=(keymap)
+fi
+if [ -z "$out" ]; then
+    out=$HANDSET_REPO/docs
+    [ "$language" = en ] || out=$out/$language
+fi
 mkdir -p -- "$out"
 out=$(cd "$out" && pwd)
 
@@ -246,14 +269,15 @@ shot() {
 
 new_demo() {
     rm -rf -- "$demo"
-    # The pictures show the English texts, whatever language the caller uses.
-    HANDSET_LANGUAGE=en XDG_RUNTIME_DIR=$work/runtime tools/make-demo-handset.sh "$demo" "$bin" >/dev/null
+    # The pictures show the language asked for, whatever language the caller uses.
+    HANDSET_LANGUAGE=$language XDG_RUNTIME_DIR=$work/runtime tools/make-demo-handset.sh "$demo" "$bin" >/dev/null
 }
 
 # The media folder's rows are "..", ".config", "Documents", "Music",
 # "Pictures", "Shortcut to Music", "Video", "Документы", then the files:
 # ".hidden_file", "Banana.TXT", "Notes.txt", ... A fresh list has no current
-# row; the first Down makes ".." current.
+# row; the first Down makes ".." current. Back and the operations keep the
+# highlight where the user was, which the keys below count on.
 shoot_filemanager() {
     [ -x "$bin/filemanager" ] || handset_die "$bin/filemanager was not built"
     new_demo
@@ -268,21 +292,22 @@ shoot_filemanager() {
     shot fm-menu
     press F2
 
-    # Options > Select several; check Documents, Pictures and Notes.txt.
+    # Options > Select several, still on Documents; check it, Pictures and Notes.txt.
     press F1 Down Down Return
-    press Down Down Down Return Down Down Return Down Down Down Down Down Down Return
+    press Return Down Down Return Down Down Down Down Down Down Return
     shot fm-multiselect
     press F2
 
-    # Notes.txt: Options > Manage > Copy; only folders are listed now, and
-    # the menu offers to paste. Cancel copy lists the folder afresh.
-    press Down Down Down Down Down Down Down Down Down Down Down F1 Down Return Down Down Return
+    # Notes.txt, still current: Options > Manage > Copy; only folders are
+    # listed now, the title names what is copied, and the menu offers to
+    # paste. Cancel copy lists the folder afresh, on Documents.
+    press F1 Down Return Down Down Return
     press Down Down Down F1
     shot fm-copytarget
     press Down Down Return
 
     # Banana.TXT: Options > Manage > Delete asks first; No keeps the row.
-    press Down Down Down Down Down Down Down Down Down Down F1 Down Return Down Return
+    press Down Down Down Down Down Down Down F1 Down Return Down Return
     shot fm-delete
     press F2
 
@@ -295,9 +320,10 @@ shoot_filemanager() {
     shot fm-invalid-name
     press F1
 
-    # Up to Documents, copied into itself: cp refuses, and its log is shown.
+    # Up to Documents, copied into itself (the folders-only listing opens on
+    # it): cp refuses, and its log is shown.
     press Up Up Up Up Up Up Up Up F1 Down Return Down Down Return
-    press Down Down Down Return F1 Down Return F1
+    press Return F1 Down Return F1
     shot fm-execlog
     grep -q "^Debug: system(cp -a " "$work/filemanager.out" ||
         handset_die "fm-execlog: the copy command did not run"
@@ -319,7 +345,7 @@ wait_gone_quietly() {
 }
 
 # The settings program runs from a folder of its own with the daemon beside
-# it, as run.sh lays it out, in English.
+# it, as run.sh lays it out, in the language asked for.
 shoot_vorlaine() {
     local app=$work/app dir
     for dir in Vorlaine Ravik img lang skin; do
@@ -328,7 +354,9 @@ shoot_vorlaine() {
     new_demo
     mkdir -p -- "$app"
     cp -R -- "$bin/Vorlaine" "$bin/Ravik" "$bin/img" "$bin/lang" "$bin/skin" "$app/"
-    printf '[CONFIG]\nLanguage=English\n' >"$app/config.ini"
+    # The platform's texts (the picker's title and keys) are read beside the program.
+    cp -- "$bin"/platform_texts_*.txt "$app/"
+    printf '[CONFIG]\nLanguage=%s\n' "$language_file" >"$app/config.ini"
     start_bus
     start_x
     last_frame=

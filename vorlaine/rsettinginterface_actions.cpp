@@ -156,6 +156,8 @@ void RSettingInterface::switchAutoRun()
 QString RSettingInterface::askForSkin()
 {
     const auto chooser = std::make_unique<RSkinSelectDlg>(textSkinTitle, textSkinSelect, textSkinCancel);
+    // The file, not the row's start-up copy: a skin chosen since is the one in use.
+    chooser->highlightSkin(configIni->readEntry(QLatin1String(ConfigGroup), QStringLiteral("CurrentSkin"), QString()));
     if (chooser->exec() == 0)
         return QString();
     return chooser->selectedSkin;

@@ -29,6 +29,19 @@ RSkinSelectDlg::RSkinSelectDlg(const QString &title, const QString &selectText, 
 
 RSkinSelectDlg::~RSkinSelectDlg() = default;
 
+void RSkinSelectDlg::highlightSkin(const QString &folderName)
+{
+    if (folderName.isEmpty())
+        return;
+    for (int i = 0; i < listBox->count(); ++i) {
+        const auto *row = dynamic_cast<const SkinItem *>(listBox->item(i));
+        if (row && row->folderName == folderName) {
+            listBox->setCurrentItem(i);
+            return;
+        }
+    }
+}
+
 void RSkinSelectDlg::slotSelected()
 {
     const int current = listBox->currentItem();

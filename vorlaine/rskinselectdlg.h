@@ -15,6 +15,9 @@ public:
     ~RSkinSelectDlg() override;
 
     ZListBox *skinList() const { return listBox; }
+    // Makes the row of the package in `folderName` current, so the chooser
+    // opens on the skin in use; nothing when no row holds it.
+    void highlightSkin(const QString &folderName);
 
 private:
     ZListBox *listBox = nullptr;

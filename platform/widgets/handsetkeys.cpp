@@ -6,6 +6,11 @@
 
 namespace Handset {
 
+bool isSelectKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
+}
+
 bool handleWindowKey(QWidget *window, QKeyEvent *event, QWidget *target,
                      const std::function<void(int key)> &pressSoftKey)
 {

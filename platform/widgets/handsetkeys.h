@@ -7,6 +7,9 @@ class QWidget;
 
 namespace Handset {
 
+// Return, Enter or Select: the keys that activate what is current.
+bool isSelectKey(int key);
+
 // What a phone window does with a key that reaches the window itself: F1/Menu
 // press the left soft key and F2/Escape/Back the right one. A list key (Up,
 // Down, Page, Return, Enter, Select) reaches the window only when nothing

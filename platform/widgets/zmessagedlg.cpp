@@ -1,9 +1,11 @@
 #include "zmessagedlg.h"
 
+#include "handsetkeys.h"
 #include "handsetlabel.h"
 #include "handsetlook.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 ZMessageDlg::ZMessageDlg(const QString &title, const QString &text, int type, int timeout, QWidget *parent,
@@ -39,6 +41,18 @@ void ZMessageDlg::showEvent(QShowEvent *event)
     ZPopup::showEvent(event);
     if (m_timer)
         m_timer->start();
+}
+
+void ZMessageDlg::keyPressEvent(QKeyEvent *event)
+{
+    // Nothing in an information takes the select key, so it is the OK key's;
+    // a question leaves it alone, since yes must be a deliberate choice.
+    if (m_dialogType == TypeInform && Handset::isSelectKey(event->key())) {
+        event->accept();
+        pressSoftKey(LeftKey);
+        return;
+    }
+    ZPopup::keyPressEvent(event);
 }
 
 ZMessageDlg::~ZMessageDlg() = default;

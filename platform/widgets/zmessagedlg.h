@@ -7,7 +7,8 @@ class QTimer;
 
 // A message over the lower part of the screen. Type 1 asks: the left key
 // answers yes (exec() returns 1), the right key no (0). Type 2 informs: its
-// one key, OK on the left, closes it with 1; the right key closes it with 0.
+// one key, OK on the left, closes it with 1, and so do Select and Return; the
+// right key closes it with 0.
 // With a timeout above 0 it closes by itself with 0 that long after it shows.
 class ZMessageDlg : public ZPopup {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QLabel *m_text = nullptr;

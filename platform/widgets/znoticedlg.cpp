@@ -1,8 +1,10 @@
 #include "znoticedlg.h"
 
+#include "handsetkeys.h"
 #include "handsetlabel.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 ZNoticeDlg::ZNoticeDlg(int type, int time, const QString &title, const QString &text, QWidget *parent,
@@ -40,4 +42,15 @@ void ZNoticeDlg::showEvent(QShowEvent *event)
     ZPopup::showEvent(event);
     if (m_timer)
         m_timer->start();
+}
+
+void ZNoticeDlg::keyPressEvent(QKeyEvent *event)
+{
+    // A notice holds nothing that takes the select key: it is the OK key's.
+    if (Handset::isSelectKey(event->key())) {
+        event->accept();
+        pressSoftKey(LeftKey);
+        return;
+    }
+    ZPopup::keyPressEvent(event);
 }

@@ -5,8 +5,9 @@
 class QLabel;
 class QTimer;
 
-// A modal notice with a title and a message. It closes on either soft key, or
-// by itself after `time` milliseconds when time is above 0.
+// A modal notice with a title and a message. It closes on either soft key (and
+// on Select and Return, like its OK key), or by itself after `time`
+// milliseconds when time is above 0.
 class ZNoticeDlg : public ZPopup {
     Q_OBJECT
 public:
@@ -19,6 +20,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QLabel *m_text = nullptr;

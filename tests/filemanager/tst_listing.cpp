@@ -468,13 +468,14 @@ void UnreadableChild::enterUnreadableFolder()
         QCOMPARE(notice.seenText(), QStringLiteral("FT_FOLDER_UNAVAILABLE"));
     }
 
-    // Back goes up one level, to the folder it was entered from.
+    // Back goes up one level, to the folder it was entered from, which stays highlighted.
     TestSupport::pressKey(window.get(), Qt::Key_F2);
     QCOMPARE(window->currentFolder(), base + QLatin1String("/open"));
+    QCOMPARE(window->currentName(), QStringLiteral("locked"));
 
     // A copy pasted in the unreadable folder is refused too, and still pending;
     // it never lands in the folder shown before.
-    press(window.get(), Qt::Key_Down, 3);
+    press(window.get(), Qt::Key_Down);
     QCOMPARE(window->currentName(), QStringLiteral("file"));
     press(window.get(), Qt::Key_F1);
     press(window.get(), Qt::Key_Down);

@@ -70,7 +70,11 @@ void activateRow(fileDialog *window, const QString &name)
 {
     const int index = rowTexts(window).indexOf(name);
     QVERIFY2(index >= 0, qPrintable(name));
-    press(window, Qt::Key_Down, index - window->listBox()->currentItem());
+    const int current = window->listBox()->currentItem();
+    if (current >= 0 && index < current)
+        press(window, Qt::Key_Up, current - index);
+    else
+        press(window, Qt::Key_Down, index - current);
     QCOMPARE(window->listBox()->currentItem(), index);
     press(window, Qt::Key_Return);
 }

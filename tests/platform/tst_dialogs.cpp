@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 using namespace TestSupport;
 
 // The modal dialogs, run with exec() and answered through ModalAnswer as a
@@ -23,6 +25,8 @@ private slots:
     void captureReturnsTypedText_data();
     void captureReturnsTypedText();
     void noticeClosesByItself();
+    void selectKeyIsOk_data();
+    void selectKeyIsOk();
     void answersUsedInOrder();
     void unansweredPopupIsClosed();
     void pleaseWaitPopupTakesNoAnswer();
@@ -121,6 +125,46 @@ void TestDialogs::noticeClosesByItself()
     keyed.exec();
     QVERIFY(byKey.wasAnswered());
     QVERIFY(!keyed.isVisible());
+}
+
+void TestDialogs::selectKeyIsOk_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");   // with 1, as OK does; else it stays open
+    QTest::newRow("about-select") << "inform" << int(Qt::Key_Select) << true;
+    QTest::newRow("about-return") << "inform" << int(Qt::Key_Return) << true;
+    QTest::newRow("about-enter") << "inform" << int(Qt::Key_Enter) << true;
+    QTest::newRow("notice-select") << "notice" << int(Qt::Key_Select) << true;
+    QTest::newRow("notice-return") << "notice" << int(Qt::Key_Return) << true;
+    // Yes is never given by the key that also opens things.
+    QTest::newRow("question-return") << "ask" << int(Qt::Key_Return) << false;
+    QTest::newRow("question-select") << "ask" << int(Qt::Key_Select) << false;
+}
+
+void TestDialogs::selectKeyIsOk()
+{
+    QFETCH(QString, dialog);
+    QFETCH(int, key);
+    QFETCH(bool, closes);
+
+    std::unique_ptr<ZPopup> popup;
+    if (dialog == QLatin1String("notice"))
+        popup = std::make_unique<ZNoticeDlg>(1, 0, QStringLiteral("Error"), QStringLiteral("not a image file"));
+    else
+        popup = std::make_unique<ZMessageDlg>(QStringLiteral("About"), QStringLiteral("A file manager"),
+                                              dialog == QLatin1String("ask") ? 1 : 2);
+    bool openAfterKey = false;
+    ModalAnswer answer([&openAfterKey, key](ZPopup *p) {
+        pressKey(p, Qt::Key(key));
+        openAfterKey = p->isVisible();
+        if (openAfterKey)
+            pressKey(p, Qt::Key_F2);
+    });
+    const int result = popup->exec();
+    QVERIFY(answer.wasAnswered());
+    QCOMPARE(openAfterKey, !closes);
+    QCOMPARE(result, closes ? 1 : 0);
 }
 
 void TestDialogs::answersUsedInOrder()

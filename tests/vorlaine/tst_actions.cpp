@@ -297,13 +297,15 @@ void TestActions::skinChosen_data()
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("name");
-    // The packages list as Alpha, beta, gamma.
-    QTest::newRow("select-key-on-second") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Select}
-                                          << QStringLiteral("beta") << QStringLiteral("Beta Skin");
-    QTest::newRow("left-key-on-third") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_F1}
-                                       << QStringLiteral("gamma") << QStringLiteral("Gamma Skin");
-    QTest::newRow("wraps-to-first") << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Return}
+    // The packages list as Alpha, beta, gamma; the chooser opens on beta, the skin in use.
+    QTest::newRow("select-key-on-current") << QList<int>{Qt::Key_Select} << QStringLiteral("beta")
+                                           << QStringLiteral("Beta Skin");
+    QTest::newRow("left-key-on-next") << QList<int>{Qt::Key_Down, Qt::Key_F1} << QStringLiteral("gamma")
+                                      << QStringLiteral("Gamma Skin");
+    QTest::newRow("wraps-to-first") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}
                                     << QStringLiteral("Alpha") << QString();
+    QTest::newRow("up-from-current") << QList<int>{Qt::Key_Up, Qt::Key_Select} << QStringLiteral("Alpha")
+                                     << QString();
 }
 
 void TestActions::skinChosen()
@@ -320,7 +322,9 @@ void TestActions::skinChosen()
     QCOMPARE(value(*window, 3), QStringLiteral("Beta Skin"));
 
     ModalAnswer chooser([&](ZPopup *popup) {
-        QVERIFY(qobject_cast<RSkinSelectDlg *>(popup));
+        auto *dialog = qobject_cast<RSkinSelectDlg *>(popup);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->skinList()->currentItem(), 1);
         for (int key : keys)
             pressKey(popup, Qt::Key(key));
     });
@@ -342,6 +346,17 @@ void TestActions::skinChosen()
     const QByteArray seen = recorder.messages().at(0).config;
     QCOMPARE(configEntry(seen, QStringLiteral("CurrentSkin")), folder);
     QCOMPARE(configEntry(seen, QStringLiteral("WallPaper")), background);
+
+    // Opened again, the chooser is on the skin just chosen.
+    const int chosenRow = QStringList{"Alpha", "beta", "gamma"}.indexOf(folder);
+    int currentAgain = -2;
+    ModalAnswer again([&](ZPopup *popup) {
+        currentAgain = qobject_cast<RSkinSelectDlg *>(popup)->skinList()->currentItem();
+        pressKey(popup, Qt::Key_F2);
+    });
+    activateRow(*window, 3);
+    QVERIFY(again.wasAnswered());
+    QCOMPARE(currentAgain, chosenRow);
 }
 
 void TestActions::skinCancelled()
@@ -367,17 +382,18 @@ void TestActions::skinCancelled()
 void TestActions::skinAcceptedWithoutChoice()
 {
     m_folder->addSkin(QStringLiteral("one"), "[SkinInfo]\nName = One\nAuthor = A\n");
-    QVERIFY(m_folder->writeConfig("[CONFIG]\nCurrentSkin = one\nWallPaper = /x/y/old.png\n"));
+    QVERIFY(m_folder->writeConfig("[CONFIG]\nCurrentSkin = gone\nWallPaper = /x/y/old.png\n"));
     const QByteArray before = m_folder->config();
     Recorder recorder(m_folder->configPath());
     auto window = openWindow();
 
-    // The chooser opens with no row highlighted; Select right away picks nothing.
+    // The skin in use is no longer installed: the chooser opens with no row
+    // highlighted, and Select right away picks nothing.
     ModalAnswer chooser([](ZPopup *popup) { pressKey(popup, Qt::Key_F1); });
     activateRow(*window, 3);
     QVERIFY(chooser.wasAnswered());
     QCOMPARE(m_folder->config(), before);
-    QCOMPARE(value(*window, 3), QStringLiteral("One"));
+    QCOMPARE(value(*window, 3), QString());
     QVERIFY(recorder.settle());
     QVERIFY(recorder.messages().isEmpty());
 }

@@ -12,6 +12,8 @@
 #include "tmpfsmount.h"
 
 #include "am_appregistry.h"
+#include "rskinselectdlg.h"
+#include "zlistbox.h"
 #include "zconfig.h"
 #include "zpopup.h"
 
@@ -168,8 +170,15 @@ void TestSaveFaults::unsavedSettingKeepsFile()
 
     // The chooser and the picker take their first entry: the skin "new", the
     // one picture.
+    // The skin chooser opens on the skin in use: the keys walk to "new" from there.
     const auto pickFirst = [](ZPopup *popup) {
-        pressKey(popup, Qt::Key_Down);
+        if (auto *chooser = qobject_cast<RSkinSelectDlg *>(popup)) {
+            ZListBox *list = chooser->skinList();
+            for (int i = 0; i < list->count() + 1 && list->currentItem() != 0; ++i)
+                pressKey(popup, Qt::Key_Down);
+        } else {
+            pressKey(popup, Qt::Key_Down);
+        }
         pressKey(popup, Qt::Key_Select);
     };
     {

@@ -56,6 +56,8 @@ private slots:
     void choosing_data();
     void choosing();
     void nothingToChoose();
+    void opensOnSkinInUse_data();
+    void opensOnSkinInUse();
 
 private:
     void makePackages(const QStringList &entries);
@@ -231,6 +233,47 @@ void TestSkinSelect::nothingToChoose()
     QVERIFY(got != 0);
     QVERIFY(chooser->selectedSkin.isNull());
     delete chooser;
+}
+
+void TestSkinSelect::opensOnSkinInUse_data()
+{
+    QTest::addColumn<QString>("inUse");
+    QTest::addColumn<int>("row");
+    QTest::newRow("first") << "skin00" << 0;
+    QTest::newRow("below-the-screen") << "skin27" << 27;
+    QTest::newRow("last") << "skin29" << 29;
+    QTest::newRow("case-matters") << "SKIN27" << -1;
+    QTest::newRow("not-installed") << "gone" << -1;
+    QTest::newRow("none") << "" << -1;
+}
+
+void TestSkinSelect::opensOnSkinInUse()
+{
+    QFETCH(QString, inUse);
+    QFETCH(int, row);
+    QStringList packages;
+    for (int i = 0; i < 30; ++i)
+        packages << QStringLiteral("skin:skin%1").arg(i, 2, 10, QLatin1Char('0'));
+    makePackages(packages);
+    RSkinSelectDlg chooser(QStringLiteral("T"), QStringLiteral("S"), QStringLiteral("C"));
+    chooser.highlightSkin(inUse);
+    int current = -2;
+    bool inView = false;
+    ModalAnswer answer([&](ZPopup *popup) {
+        ZListBox *list = chooser.skinList();
+        current = list->currentItem();
+        const int top = list->topItem();
+        const int rows = list->viewport()->height() / list->rowHeight();
+        inView = current < 0 || (current >= top && current < top + rows);
+        pressKey(popup, Qt::Key_F1);
+    });
+    const int got = chooser.exec();
+    QVERIFY(answer.wasAnswered());
+    QCOMPARE(current, row);
+    QVERIFY2(inView, "the highlighted skin is scrolled into view");
+    // The left key takes the highlighted skin as it is.
+    QVERIFY(got != 0);
+    QCOMPARE(chooser.selectedSkin, row < 0 ? QString() : inUse);
 }
 
 ACTIONS_TEST_MAIN(TestSkinSelect)
