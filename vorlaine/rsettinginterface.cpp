@@ -12,6 +12,7 @@
 #include "zsettingitem.h"
 #include "zsoftkey.h"
 
+#include <QImageReader>
 #include <QPixmap>
 
 namespace {
@@ -22,7 +23,15 @@ const char DaemonUuid[] = "{e05b318d-0906-47b4-b516-d0e9efe3dad8}";
 
 void setIcon(ZSettingItem *row, const QString &icon)
 {
-    row->setPixmap(0, QPixmap(applicationFolder() + icon, nullptr, Qt::AutoColor));
+    // The icons are PNG files: read as such, without asking every image
+    // plugin about the file first, which loads them all and was most of an
+    // icon's cost at start. A file of another format under that name still loads.
+    const QString path = applicationFolder() + icon;
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    row->setPixmap(0, image.isNull() ? QPixmap(path, nullptr, Qt::AutoColor)
+                                     : QPixmap::fromImage(image, Qt::AutoColor));
 }
 
 }

@@ -15,7 +15,12 @@
 // into a temporary folder under --dir (default: the system's temporary
 // folder), so a run on tmpfs and one on the ordinary disk compare the two.
 //
-//   build/bin/bench_listing [--large] [--dir=/var/tmp]
+// --starts measures only the starts of the programs and their memory;
+// --platform=xcb starts the programs on the X server named by DISPLAY
+// (bench/listing/xvfb.sh runs the bench on a private Xvfb) instead of Qt's
+// offscreen platform.
+//
+//   build/bin/bench_listing [--large] [--starts] [--platform=xcb] [--dir=/var/tmp]
 
 #include "bench.h"
 #include "filedialog.h"
@@ -184,15 +189,21 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     bool large = false;
+    bool startsOnly = false;
+    QByteArray platform = "offscreen";
     QString base = QDir::tempPath();
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--large")
             large = true;
+        else if (arg == "--starts")
+            startsOnly = true;
+        else if (arg.startsWith("--platform="))
+            platform = arg.mid(11);
         else if (arg.startsWith("--dir="))
             base = QFile::decodeName(arg.mid(6));
         else {
-            std::fprintf(stderr, "usage: bench_listing [--large] [--dir=FOLDER]\n");
+            std::fprintf(stderr, "usage: bench_listing [--large] [--starts] [--platform=NAME] [--dir=FOLDER]\n");
             return 2;
         }
     }
@@ -214,7 +225,7 @@ int main(int argc, char **argv)
     ZApplication app(count, args, 1);
     const QString bin = QCoreApplication::applicationDirPath();
 
-    std::printf("bench_listing: QT_QPA_PLATFORM=offscreen, median of %d runs after a warm-up, LANG=%s\n", Runs,
+    std::printf("bench_listing: programs started with QT_QPA_PLATFORM=%s, median of %d runs after a warm-up, LANG=%s\n", platform.constData(), Runs,
                 qgetenv("LANG").constData());
     std::printf("folders under %s\n", qPrintable(root));
     QElapsedTimer made;
@@ -226,51 +237,53 @@ int main(int argc, char **argv)
         std::printf("folder of %d entries: %d folders, %d hidden\n", f.entries, f.folders, f.hidden);
     figure(QStringLiteral("folders made in"), msSince(made), "ms");
 
-    fileDialog window;
-    window.show();
-    {
-        PaintWatch watch(window.listBox()->viewport());
-        settle(watch, -1);
-    }
+    if (!startsOnly) {
+        fileDialog window;
+        window.show();
+        {
+            PaintWatch watch(window.listBox()->viewport());
+            settle(watch, -1);
+        }
 
-    std::vector<double> listTimes;
-    for (const Folder &f : folders) {
-        const double list = medianOfRuns([&] { return listDirMs(window, root, f.path); });
-        const double ls = medianOfRuns([&] { return lsMs(f.path); });
-        const double model = medianOfRuns([&] { return fileSystemModelMs(f.path, f.entries); });
-        listTimes.push_back(list);
-        const QString n = QString::number(f.entries);
-        figure(QStringLiteral("listDir, %1 entries").arg(n), list, "ms");
-        figure(QStringLiteral("ls -l, %1 entries").arg(n), ls, "ms");
-        figure(QStringLiteral("QFileSystemModel+QListView, %1 entries").arg(n), model, "ms");
-        ratio(QStringLiteral("listDir / ls -l, %1 entries").arg(n), list, ls,
-              f.entries == 100000 ? QStringLiteral("<= 0.35") : QString());
-        ratio(QStringLiteral("listDir / QFileSystemModel+QListView, %1 entries").arg(n), list, model);
-    }
-    for (size_t i = 0; i < folders.size(); ++i)
-        figure(QStringLiteral("listDir per entry, %1 entries").arg(folders[i].entries),
-               listTimes[i] * 1000.0 / qMax(1, folders[i].entries), "us");
-    for (size_t i = 1; i < folders.size(); ++i)
-        ratio(QStringLiteral("listDir %1 / listDir %2 entries").arg(folders[i].entries).arg(folders[i - 1].entries),
-              listTimes[i], listTimes[i - 1], QStringLiteral("about %1, linear").arg(folders[i].entries / folders[i - 1].entries));
+        std::vector<double> listTimes;
+        for (const Folder &f : folders) {
+            const double list = medianOfRuns([&] { return listDirMs(window, root, f.path); });
+            const double ls = medianOfRuns([&] { return lsMs(f.path); });
+            const double model = medianOfRuns([&] { return fileSystemModelMs(f.path, f.entries); });
+            listTimes.push_back(list);
+            const QString n = QString::number(f.entries);
+            figure(QStringLiteral("listDir, %1 entries").arg(n), list, "ms");
+            figure(QStringLiteral("ls -l, %1 entries").arg(n), ls, "ms");
+            figure(QStringLiteral("QFileSystemModel+QListView, %1 entries").arg(n), model, "ms");
+            ratio(QStringLiteral("listDir / ls -l, %1 entries").arg(n), list, ls,
+                  f.entries == 100000 ? QStringLiteral("<= 0.35") : QString());
+            ratio(QStringLiteral("listDir / QFileSystemModel+QListView, %1 entries").arg(n), list, model);
+        }
+        for (size_t i = 0; i < folders.size(); ++i)
+            figure(QStringLiteral("listDir per entry, %1 entries").arg(folders[i].entries),
+                   listTimes[i] * 1000.0 / qMax(1, folders[i].entries), "us");
+        for (size_t i = 1; i < folders.size(); ++i)
+            ratio(QStringLiteral("listDir %1 / listDir %2 entries").arg(folders[i].entries).arg(folders[i - 1].entries),
+                  listTimes[i], listTimes[i - 1], QStringLiteral("about %1, linear").arg(folders[i].entries / folders[i - 1].entries));
 
-    // The Down key in the 100,000-row list.
-    window.listDir(folders.back().path, fileDialog::ModeBrowse);
-    {
-        PaintWatch watch(window.listBox()->viewport());
-        settle(watch, -1);
+        // The Down key in the 100,000-row list.
+        window.listDir(folders.back().path, fileDialog::ModeBrowse);
+        {
+            PaintWatch watch(window.listBox()->viewport());
+            settle(watch, -1);
+        }
+        const std::vector<double> steps = downKeySteps(window, 300);
+        const QString rows = QString::number(window.listBox()->count());
+        // Walking out of the big folder: the list lets go of its rows first.
+        const double leave = medianOfRuns([&] { return listDirMs(window, folders.back().path, root); });
+        figure(QStringLiteral("Down key step with repaint, %1 rows, median of %2 steps").arg(rows).arg(steps.size()),
+               median(steps), "ms", QStringLiteral("< 2 ms"));
+        figure(QStringLiteral("Down key step with repaint, %1 rows, slowest of %2 steps").arg(rows).arg(steps.size()),
+               steps.empty() ? -1 : *std::max_element(steps.begin(), steps.end()), "ms", QStringLiteral("< 2 ms"));
+        figure(QStringLiteral("listDir of the small parent folder right after the %1-entry folder").arg(folders.back().entries),
+               leave, "ms");
+        window.listDir(root, fileDialog::ModeBrowse);
     }
-    const std::vector<double> steps = downKeySteps(window, 300);
-    const QString rows = QString::number(window.listBox()->count());
-    // Walking out of the big folder: the list lets go of its rows first.
-    const double leave = medianOfRuns([&] { return listDirMs(window, folders.back().path, root); });
-    figure(QStringLiteral("Down key step with repaint, %1 rows, median of %2 steps").arg(rows).arg(steps.size()),
-           median(steps), "ms", QStringLiteral("< 2 ms"));
-    figure(QStringLiteral("Down key step with repaint, %1 rows, slowest of %2 steps").arg(rows).arg(steps.size()),
-           steps.empty() ? -1 : *std::max_element(steps.begin(), steps.end()), "ms", QStringLiteral("< 2 ms"));
-    figure(QStringLiteral("listDir of the small parent folder right after the %1-entry folder").arg(folders.back().entries),
-           leave, "ms");
-    window.listDir(root, fileDialog::ModeBrowse);
 
     // The programs, started from outside until their first painted window.
     const QString vorlaineFolder = root + QLatin1String("/apps/vorlaine");
@@ -291,7 +304,7 @@ int main(int argc, char **argv)
                   bin + QLatin1String("/filemanager"), {folders.back().path}};
     Program fmEmpty{QStringLiteral("filemanager on an empty folder"), bin + QLatin1String("/filemanager"), {emptyFolder}};
     Program vorlaine{QStringLiteral("Vorlaine"), vorlaineFolder + QLatin1String("/Vorlaine"), {}};
-    const QStringList environment = {QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+    const QStringList environment = {QStringLiteral("QT_QPA_PLATFORM=") + QString::fromLatin1(platform),
                                      QStringLiteral("EZX_ROOT=") + handsetRoot};
     const std::initializer_list<Program *> programs = {&minimal, &minimalText, &fmEmpty, &vorlaine, &fmBig};
     measureStarts(programs, environment);
@@ -299,7 +312,8 @@ int main(int argc, char **argv)
         figure(QStringLiteral("start to first paint, %1, median of %2").arg(p->name).arg(StartRuns), p->ms, "ms");
     for (Program *peer : {&minimal, &minimalText}) {
         for (Program *p : {&fmBig, &fmEmpty, &vorlaine})
-            ratio(QStringLiteral("start, %1 / %2").arg(p->name, peer->name), p->ms, peer->ms, QStringLiteral("<= 1.3"));
+            ratio(QStringLiteral("start, %1 / %2").arg(p->name, peer->name), p->ms, peer->ms,
+                  peer == &minimal ? QStringLiteral("<= 1.3") : QStringLiteral("<= 1.15"));
     }
     for (Program *p : programs)
         figure(QStringLiteral("peak memory (VmHWM), %1").arg(p->name), p->peakMiB, "MiB",
@@ -310,8 +324,8 @@ int main(int argc, char **argv)
     }
 
     // The whole process against the directory read itself.
-    std::vector<Folder> wholeFolders = folders;
-    if (large) {
+    std::vector<Folder> wholeFolders = startsOnly ? std::vector<Folder>() : folders;
+    if (large && !startsOnly) {
         for (const int size : {500000, 1000000})
             wholeFolders.push_back(makeFolder(QStringLiteral("%1/f%2").arg(root).arg(size), size, unsigned(size)));
     }

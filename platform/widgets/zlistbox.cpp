@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
 
 using namespace Handset;
 
@@ -457,9 +458,26 @@ void ZListBox::dropTextLayouts()
     m_layoutWidth = -1;
 }
 
-// The elided name of a bulk row, laid out once while the row stays on the
-// screen: a Down step then shapes no text but the rows it brings in.
-const QStaticText &ZListBox::textLayout(int index, const Row &row, int width)
+namespace {
+
+// Names the glyphs of one layout show exactly as an elided static text would:
+// no line breaks, tabs or other controls, and no U+009C, where eliding cuts.
+bool plainName(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f || u == 0x85 || u == 0x9c || u == 0x2028 || u == 0x2029)
+            return false;
+    }
+    return true;
+}
+
+}
+
+// The name of a bulk row, laid out once while the row stays on the screen: a
+// Down step then shapes no text but the rows it brings in. A name that fits is
+// shaped once and drawn from its glyphs; eliding would shape it twice more.
+const ZListBox::RowText &ZListBox::textLayout(int index, const Row &row, int width)
 {
     if (width != m_layoutWidth) {
         m_layouts.clear();
@@ -479,12 +497,33 @@ const QStaticText &ZListBox::textLayout(int index, const Row &row, int width)
                 ++drop;
         }
     }
-    const QFontMetrics metrics(font());
-    QStaticText layout(metrics.elidedText(bulkText(row).toString(), Qt::ElideRight, width));
-    layout.setTextFormat(Qt::PlainText);
-    layout.setPerformanceHint(QStaticText::AggressiveCaching);
-    layout.prepare(QTransform(), font());
-    return *m_layouts.insert(index, layout);
+    RowText text;
+    const QStringView name = bulkText(row);
+    if (plainName(name)) {
+        // Laid out as a static text lays out its one line.
+        QTextLayout layout(name.toString(), font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLeadingIncluded(true);
+        line.setLineWidth(8388607);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        // Like eliding, which leaves names of under four characters whole.
+        if (line.horizontalAdvance() <= width || name.size() < 4)
+            text.glyphs = layout.glyphRuns();
+    }
+    if (text.glyphs.isEmpty() && !name.isEmpty()) {
+        const QFontMetrics metrics(font());
+        text.elided = QStaticText(metrics.elidedText(name.toString(), Qt::ElideRight, width));
+        text.elided.setTextFormat(Qt::PlainText);
+        text.elided.setPerformanceHint(QStaticText::AggressiveCaching);
+        text.elided.prepare(QTransform(), font());
+    }
+    return *m_layouts.insert(index, text);
 }
 
 void ZListBox::paintBulkRow(QPainter *painter, const QRect &rect, int index, bool current)
@@ -497,10 +536,15 @@ void ZListBox::paintBulkRow(QPainter *painter, const QRect &rect, int index, boo
         [&](QPainter *p, const QRect &textRect, int sub) {
             if (sub != row.sub)
                 return;
-            const QStaticText &layout = textLayout(index, row, textRect.width());
+            const RowText &text = textLayout(index, row, textRect.width());
             const int y = textRect.top() + (textRect.height() - p->fontMetrics().height()) / 2;
             p->setPen(Look::listText());
-            p->drawStaticText(textRect.left(), y, layout);
+            if (text.glyphs.isEmpty()) {
+                p->drawStaticText(textRect.left(), y, text.elided);
+                return;
+            }
+            for (const QGlyphRun &run : text.glyphs)
+                p->drawGlyphRun(QPointF(textRect.left(), y), run);
         });
 }
 

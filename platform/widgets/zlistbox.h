@@ -3,6 +3,7 @@
 #include "ztextspan.h"
 
 #include <QAbstractScrollArea>
+#include <QGlyphRun>
 #include <QHash>
 #include <QList>
 #include <QPixmap>
@@ -123,7 +124,13 @@ private:
     // Row numbers of the objects from `from` on, after rows moved.
     void renumberObjects(int from);
     void paintBulkRow(QPainter *painter, const QRect &rect, int index, bool current);
-    const QStaticText &textLayout(int index, const Row &row, int width);
+    // A row's name as drawn: its shaped glyphs, or for the odd name that must
+    // be elided or holds controls, an elided static text.
+    struct RowText {
+        QList<QGlyphRun> glyphs;
+        QStaticText elided;
+    };
+    const RowText &textLayout(int index, const Row &row, int width);
     void dropTextLayouts();
 
     QString m_itemType;
@@ -135,7 +142,7 @@ private:
     mutable QHash<const ZListBoxItem *, int> m_objectRows;
     QList<ZListBoxItem *> m_checkedCache;
     // Elided text layouts of the rows on the screen, by row.
-    QHash<int, QStaticText> m_layouts;
+    QHash<int, RowText> m_layouts;
     int m_layoutWidth = -1;
     int m_current = -1;
     int m_rowHeight = 22;

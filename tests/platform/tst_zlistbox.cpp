@@ -51,6 +51,7 @@ private slots:
     void bulkRows();
     void scrolledPaintMatchesFullPaint_data();
     void scrolledPaintMatchesFullPaint();
+    void bulkRowsDrawLikeObjectRows();
 
 private:
     // Fills the list; each letter is a row: s selectable, u not selectable, d disabled.
@@ -511,6 +512,47 @@ void TestZListBox::scrolledPaintMatchesFullPaint()
     m_list->viewport()->repaint();
     const QImage full = shown();
     QCOMPARE(scrolled, full);
+}
+
+// A name kept in the shared buffer is drawn exactly as the same name in a row
+// object: names that fit, names elided at the right edge, and names with
+// the mark eliding cuts at, combining marks or right-to-left letters after
+// Latin ones.
+void TestZListBox::bulkRowsDrawLikeObjectRows()
+{
+    const QStringList names = {QStringLiteral("Report_12345.pdf"),
+                               QStringLiteral("AVATAR Tea Ty office fi"),
+                               QStringLiteral("Très été ñ"),
+                               QStringLiteral("e\u0301 n\u0303 marks"),
+                               QStringLiteral("name \u0645\u0631\u062d\u0628\u0627"),
+                               QStringLiteral("ab"),
+                               QStringLiteral("trailing blanks     "),
+                               QStringLiteral("cut\u009cthere"),
+                               QStringLiteral("a name long enough that it cannot fit on the phone's screen and is cut")};
+    m_list->setItemType(QStringLiteral("%I%M"));
+    m_list->clear();
+    std::vector<ZTextSpan> spans;
+    m_list->appendRows(joined(names, &spans), spans, 1, square(Qt::blue));
+    QCoreApplication::processEvents();
+    QScreen *screen = m_popup->screen();
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        const QPoint at = m_list->viewport()->mapTo(m_popup.get(), QPoint(0, 0));
+        return screen->grabWindow(m_popup->winId(), at.x(), at.y(), m_list->viewport()->width(),
+                                  names.size() * m_list->rowHeight())
+            .toImage();
+    };
+    const QImage bulk = shown();
+    // The same rows as objects.
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(m_list->item(i));
+    m_list->viewport()->repaint();
+    const QImage objects = shown();
+    QVERIFY(!bulk.isNull());
+    for (int i = 0; i < names.size(); ++i) {
+        const QRect row(0, i * m_list->rowHeight(), bulk.width(), m_list->rowHeight());
+        QVERIFY2(bulk.copy(row) == objects.copy(row), qPrintable(names.at(i)));
+    }
 }
 
 QTEST_MAIN(TestZListBox)

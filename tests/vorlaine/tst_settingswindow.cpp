@@ -50,6 +50,7 @@ private slots:
     void greyedRowsCannotBeReached();
     void filesComeFromTheProgramsFolder();
     void missingIconsLeaveRowsWithoutIcon();
+    void iconOfAnotherFormatStillShows();
     void softKeysAndTitle();
     void aboutBox();
     void exitEndsTheProgram();
@@ -299,6 +300,19 @@ void TestSettingsWindow::missingIconsLeaveRowsWithoutIcon()
         QCOMPARE(row(window, i)->title(), QString::fromLatin1(Titles[i]));
     }
     QCOMPARE(row(window, 0)->value(), QString("Running"));
+}
+
+// The icons are read as PNG first; an image of another format under the
+// same name shows all the same.
+void TestSettingsWindow::iconOfAnotherFormatStillShows()
+{
+    QImage picture(12, 10, QImage::Format_RGB32);
+    picture.fill(QColor(0x20, 0x80, 0x40));
+    QVERIFY(picture.save(m_folder.path() + "img/skin.png", "BMP"));
+    RSettingInterface window;
+    const QImage shown = asImage(row(window, 3)->pixmap(0));
+    QCOMPARE(shown.size(), QSize(12, 10));
+    QCOMPARE(shown.pixelColor(5, 5), QColor(0x20, 0x80, 0x40));
 }
 
 void TestSettingsWindow::softKeysAndTitle()

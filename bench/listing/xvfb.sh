@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs bench_listing with the programs it starts drawing on a private Xvfb
+# (Qt's xcb platform) instead of the offscreen one; the bench's own window
+# stays offscreen. Installs Xvfb when it is missing (apt as root; otherwise
+# prints the apt line), builds what the bench starts, and passes its
+# arguments on, e.g.
+#
+#   bench/listing/xvfb.sh --starts [--dir=/dev/shm]
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+build=${BUILD_DIR:-$repo/build}
+if ! command -v Xvfb >/dev/null; then
+    if [ "$(id -u)" = 0 ]; then
+        apt-get install -y --no-install-recommends xvfb
+    else
+        echo "bench/listing/xvfb.sh: please run: sudo apt-get install xvfb" >&2
+        exit 1
+    fi
+fi
+cmake -S "$repo" -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target bench_listing bench_minimal filemanager Vorlaine
+display=
+for n in $(seq 90 140); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
+done
+[ -n "$display" ] || { echo "bench/listing/xvfb.sh: no free display" >&2; exit 1; }
+Xvfb "$display" -screen 0 480x640x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+DISPLAY=$display "$build/bin/bench_listing" --platform=xcb "$@"
