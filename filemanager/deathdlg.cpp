@@ -2,54 +2,41 @@
 
 #include "am_launcherclient.h"
 #include "execlog.h"
+#include "handsetlabel.h"
+#include "zsoftkey.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char **environ;
 
 namespace {
 
-// sh -c command, with no standard input and both output streams on outputFd,
-// as system() would run it; returns the wait status, or -1 when the shell
-// could not be started. The commands get no standard input: started from a
-// terminal, mv would ask there before replacing a write-protected file, and
-// wait for an answer that nobody sees while the whole program stands still.
-int runShell(const QByteArray &command, int outputFd)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (outputFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
-        posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    }
-    char shell[] = "sh";
-    char dashC[] = "-c";
-    QByteArray text = command;
-    char *argv[] = {shell, dashC, text.data(), nullptr};
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return status;
-}
+// How long a stopped command may take to end on SIGTERM before it gets SIGKILL.
+const int KillGraceMs = 1000;
+// The progress line changes four times a second: often enough to see it
+// move, rarely enough to cost the commands nothing.
+const int ProgressIntervalMs = 250;
+// What an entry weighs in the share done besides its bytes, so that a tree of
+// many small files moves the share too.
+const qint64 EntryWeight = 4096;
 
 bool writeAll(int fd, const QByteArray &bytes)
 {
@@ -65,23 +52,218 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// sh -c command as a child in a process group of its own, with no standard
+// input and both output streams on outputFd; -1 when the shell could not be
+// started. The commands get no standard input: started from a terminal, mv
+// would ask there before replacing a write-protected file and wait for an
+// answer nobody sees. The group is what Cancel ends, the shell and all it
+// started.
+pid_t spawnShell(const QByteArray &command, int outputFd)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (outputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+        posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    char shell[] = "sh";
+    char dashC[] = "-c";
+    QByteArray text = command;
+    char *argv[] = {shell, dashC, text.data(), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return spawned == 0 ? pid : -1;
 }
+
+// Whether the child has ended, without reaping it: while it is unreaped its
+// number can't be reused, so its group can still be signalled safely.
+bool hasEnded(pid_t pid)
+{
+    siginfo_t info{};
+    while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+        if (errno != EINTR)
+            return true;
+    }
+    return info.si_pid == pid;
+}
+
+// Reaps the ended shell. Whatever is still in its group was left behind by a
+// shell killed from outside; it goes too, so no command runs on unseen.
+int reap(pid_t pid)
+{
+    ::kill(-pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            status = -1;
+            break;
+        }
+    }
+    for (int i = 0; i < 100 && ::kill(-pid, 0) == 0; ++i)
+        ::usleep(2000);
+    return status;
+}
+
+// Control characters (a newline in a name, say) would break the log's lines.
+QByteArray printable(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    for (char &c : bytes)
+        if ((unsigned char)c < 0x20 || c == 0x7f)
+            c = '?';
+    return bytes;
+}
+
+// "%1" and "%2" filled in; a text without them (a catalogue that lacks the
+// key gives the key) comes back as it is.
+QString fill(QString text, qint64 first, qint64 second = 0)
+{
+    text.replace(QLatin1String("%1"), QString::number(first));
+    return text.replace(QLatin1String("%2"), QString::number(second));
+}
+
+struct FreeSpace {
+    bool known = false;
+    qint64 bytes = 0;
+    qint64 files = 0;
+    bool filesKnown = false;
+};
+
+FreeSpace freeSpace(const QByteArray &folder)
+{
+    FreeSpace space;
+    struct statvfs st;
+    if (folder.isEmpty() || ::statvfs(folder.constData(), &st) != 0)
+        return space;
+    space.known = st.f_blocks > 0;
+    space.bytes = qint64(st.f_bfree) * qint64(st.f_frsize ? st.f_frsize : st.f_bsize);
+    space.filesKnown = st.f_files > 0;
+    space.files = qint64(st.f_ffree);
+    return space;
+}
+
+}
+
+// Counts the sources' size and entries on a thread of its own, so that the
+// first command starts at once; the share is shown once the count is in.
+struct deathDlg::Counter {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::atomic<qint64> bytes{0};
+    std::atomic<qint64> entries{0};
+    std::thread thread;
+
+    explicit Counter(const QByteArrayList &sources)
+    {
+        thread = std::thread([this, sources] {
+            for (const QByteArray &source : sources)
+                count(AT_FDCWD, source.constData(), 0);
+            done = true;
+        });
+    }
+    ~Counter()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    // Allocated blocks, as the destination's free space counts them; links
+    // are not followed.
+    void count(int dirFd, const char *name, int depth)
+    {
+        if (stop)
+            return;
+        struct stat st;
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return;
+        entries += 1;
+        bytes += qint64(st.st_blocks) * 512;
+        if (!S_ISDIR(st.st_mode) || depth > 256)
+            return;
+        const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        DIR *dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            return;
+        }
+        while (const dirent *entry = ::readdir(dir)) {
+            if (stop)
+                break;
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                count(fd, entry->d_name, depth + 1);
+        }
+        ::closedir(dir);
+    }
+};
 
 deathDlg::deathDlg(const QString &title, const QString &instruction, const char *command)
     : ZPopup(1, nullptr, nullptr, true, 0, 0)
 {
+    QList<Step> steps;
+    if (command && *command)
+        steps.append({QByteArray(command), QString(), instruction, {}, {}});
+    init(title, instruction, steps);
+}
+
+deathDlg::deathDlg(const QString &title, const QList<Step> &steps)
+    : ZPopup(1, nullptr, nullptr, true, 0, 0)
+{
+    QList<Step> kept;
+    for (const Step &step : steps)
+        if (!step.command.isEmpty() || step.prepare)
+            kept.append(step);
+    init(title, kept.isEmpty() ? QString() : kept.first().instruction, kept);
+}
+
+void deathDlg::init(const QString &title, const QString &instruction, const QList<Step> &steps)
+{
     setTitle(title);
     setInstructText(instruction);
-    if (!command || !*command)
+    if (steps.isEmpty())
         return;
-    this->command = QByteArray(command);
+    m_steps = steps;
     setTitleIcon(QStringLiteral("recur_enable_pop.bmp"));
+
+    m_progressLine = new HandsetLabel;
+    m_progressLine->setWrapping(true);
+    insertChild(m_progressLine);
+    setTexts(Texts());
+    // The left key has nothing to do here; owned by the popup, it does not close it.
+    getSoftKey()->setClickedSlot(LeftKey, this, SLOT(leftKey()));
+    getSoftKey()->setClickedSlot(RightKey, this, SLOT(cancelWork()));
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &deathDlg::stopAtQuit);
+
     hide();
     show();
     QTimer::singleShot(10, this, SLOT(system_exec()));
 }
 
-deathDlg::~deathDlg() = default;
+deathDlg::~deathDlg()
+{
+    stopNow();
+}
 
 QString deathDlg::execLogPath()
 {
@@ -93,38 +275,282 @@ bool deathDlg::commandFailed(int waitStatus)
     return waitStatus == -1 || !WIFEXITED(waitStatus) || WEXITSTATUS(waitStatus) != 0;
 }
 
+void deathDlg::setAfterCommand(AfterCommand after)
+{
+    if (!m_steps.isEmpty())
+        m_steps.first().after = std::move(after);
+}
+
+void deathDlg::setTexts(const Texts &texts)
+{
+    m_texts = texts;
+    if (m_steps.isEmpty())
+        return;
+    const QString cancel = texts.cancel.isEmpty()
+        ? QCoreApplication::translate("deathDlg", "TXT_RID_SOFTKEY_CANCEL", "Cancel")
+        : texts.cancel;
+    setSoftkeyText(QString(), cancel);
+}
+
+void deathDlg::measureWrites(const QString &destinationFolder, const QByteArrayList &sources)
+{
+    m_measure = Measure::Writes;
+    m_measureFolder = QFile::encodeName(destinationFolder);
+    m_counter.reset();
+    m_counterSources = sources;
+}
+
+void deathDlg::measureRemovals(const QString &folder)
+{
+    m_measure = Measure::Removals;
+    m_measureFolder = QFile::encodeName(folder);
+}
+
+QString deathDlg::progressText() const
+{
+    return m_progressLine ? m_progressLine->text() : QString();
+}
+
 void deathDlg::system_exec()
 {
-    if (command.isEmpty() || m_outcome.ran)
+    if (m_steps.isEmpty() || m_outcome.ran || m_finished)
         return;
-
-    // The shell blocks the event loop until it ends, so the popup has to be
-    // on the screen before it starts, not after.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-
-    std::printf("Debug: system(%s)\n", command.constData());
-    std::fflush(stdout);
-
-    // A log that can't be written never stops the command: it runs all the
-    // same, and the caller tells the user when it fails.
-    const ExecLog::Opened log = ExecLog::openForCommand();
     m_outcome.ran = true;
+
+    // The popup is on the screen before the first command starts.
+    repaint();
+
+    // A log that can't be written never stops the commands: they run all the
+    // same, and the caller tells the user when one fails.
+    const ExecLog::Opened log = ExecLog::openForCommand();
+    m_logFd = log.fd;
     m_outcome.logPath = log.path;
     m_outcome.logError = log.error;
-    m_outcome.waitStatus = runShell(command, log.fd);
-    m_outcome.failed = commandFailed(m_outcome.waitStatus);
-    if (m_after) {
-        const QByteArray report = m_after(m_outcome.waitStatus);
-        if (log.fd >= 0 && !report.isEmpty())
-            writeAll(log.fd, report);
+
+    const FreeSpace start = freeSpace(m_measureFolder);
+    m_freeBytesAtStart = start.bytes;
+    m_freeFilesAtStart = start.files;
+
+    if (m_stopping) {
+        // Cancelled before anything started.
+        m_outcome.cancelled = true;
+        for (const Step &step : m_steps)
+            writeLog(m_texts.logNotRun.toUtf8() + printable(step.name.isEmpty() ? QString::fromUtf8(step.command) : step.name) + '\n');
+        finishAll();
+        return;
     }
-    if (log.fd >= 0)
-        ::close(log.fd);
+    runNext();
+    if (m_finished)
+        return;
+    if (m_measure == Measure::Writes && !m_counterSources.isEmpty())
+        m_counter = std::make_shared<Counter>(m_counterSources);
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(ProgressIntervalMs);
+    connect(m_progressTimer, &QTimer::timeout, this, &deathDlg::showProgress);
+    m_progressTimer->start();
+    showProgress();
+}
+
+void deathDlg::runNext()
+{
+    while (++m_current < m_steps.size()) {
+        if (m_stopping)
+            break;
+        if (startStep())
+            return;
+        finishStep(-1);
+    }
+    if (m_stopping && m_current < m_steps.size()) {
+        for (int i = m_current; i < m_steps.size(); ++i) {
+            const Step &step = m_steps[i];
+            writeLog(m_texts.logNotRun.toUtf8()
+                     + printable(step.name.isEmpty() ? QString::fromUtf8(step.command) : step.name) + '\n');
+        }
+    }
+    finishAll();
+}
+
+bool deathDlg::startStep()
+{
+    Step &step = m_steps[m_current];
+    if (step.prepare)
+        step.command = step.prepare();
+    if (step.command.isEmpty())
+        return false;
+    std::printf("Debug: system(%s)\n", step.command.constData());
+    std::fflush(stdout);
+    m_pid = spawnShell(step.command, m_logFd);
+    if (m_pid <= 0) {
+        m_pid = -1;
+        return false;
+    }
+    m_pidFd = int(::syscall(SYS_pidfd_open, m_pid, 0));
+    if (m_pidFd >= 0) {
+        m_exitNotifier = new QSocketNotifier(m_pidFd, QSocketNotifier::Read, this);
+        connect(m_exitNotifier, &QSocketNotifier::activated, this, &deathDlg::childEnded);
+    } else {
+        // Kernels without pidfd: look a few hundred times a second.
+        m_exitPoll = new QTimer(this);
+        m_exitPoll->setInterval(3);
+        connect(m_exitPoll, &QTimer::timeout, this, &deathDlg::childEnded);
+        m_exitPoll->start();
+    }
+    return true;
+}
+
+void deathDlg::childEnded()
+{
+    if (m_pid <= 0 || !hasEnded(m_pid))
+        return;
+    const int status = reap(m_pid);
+    releaseChild();
+    finishStep(status);
+    runNext();
+}
+
+void deathDlg::releaseChild()
+{
+    delete m_exitNotifier;
+    m_exitNotifier = nullptr;
+    delete m_exitPoll;
+    m_exitPoll = nullptr;
+    if (m_killTimer)
+        m_killTimer->stop();
+    if (m_pidFd >= 0)
+        ::close(m_pidFd);
+    m_pidFd = -1;
+    m_pid = -1;
+}
+
+void deathDlg::finishStep(int waitStatus)
+{
+    const Step &step = m_steps[m_current];
+    m_outcome.waitStatus = waitStatus;
+    if (step.after) {
+        const QByteArray report = step.after(waitStatus);
+        if (!report.isEmpty())
+            writeLog(report);
+    }
+    if (!commandFailed(waitStatus))
+        return;
+    m_outcome.failed = true;
+    const QByteArray who = printable(step.name.isEmpty() ? QString::fromUtf8(step.command) : step.name);
+    if (m_stopping) {
+        m_outcome.cancelled = true;
+        writeLog(m_texts.logStopped.toUtf8() + who + '\n');
+    }
+    if (!step.name.isEmpty())
+        m_outcome.failedNames.append(step.name);
+}
+
+void deathDlg::finishAll()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (m_progressTimer)
+        m_progressTimer->stop();
+    m_counter.reset();
+    // Several entries: the log ends with the ones that did not make it.
+    if (m_steps.size() > 1) {
+        for (const QString &name : m_outcome.failedNames)
+            writeLog(m_texts.logFailed.toUtf8() + printable(name) + '\n');
+    }
+    if (m_logFd >= 0)
+        ::close(m_logFd);
+    m_logFd = -1;
 
     hide();
 
-    if (m_outcome.failed && !m_outcome.logPath.isEmpty())
+    if (m_outcome.failed && !m_outcome.logPath.isEmpty() && !m_quitting)
         AM_LauncherClient::openDocument(m_outcome.logPath, QString(), true);
+}
+
+void deathDlg::writeLog(const QByteArray &bytes)
+{
+    if (m_logFd >= 0 && !bytes.isEmpty())
+        writeAll(m_logFd, bytes);
+}
+
+void deathDlg::cancelWork()
+{
+    if (m_stopping || m_finished)
+        return;
+    m_stopping = true;
+    if (m_pid <= 0)
+        return;
+    ::kill(-m_pid, SIGTERM);
+    if (!m_killTimer) {
+        m_killTimer = new QTimer(this);
+        m_killTimer->setSingleShot(true);
+        connect(m_killTimer, &QTimer::timeout, this, &deathDlg::escalate);
+    }
+    m_killTimer->start(KillGraceMs);
+}
+
+void deathDlg::escalate()
+{
+    if (m_pid > 0)
+        ::kill(-m_pid, SIGKILL);
+}
+
+void deathDlg::stopNow()
+{
+    if (m_finished || m_steps.isEmpty())
+        return;
+    m_stopping = true;
+    if (m_pid > 0) {
+        ::kill(-m_pid, SIGTERM);
+        for (int waited = 0; waited < KillGraceMs && !hasEnded(m_pid); waited += 5)
+            ::usleep(5000);
+        const int status = reap(m_pid);
+        releaseChild();
+        finishStep(status);
+    }
+    if (!m_outcome.ran) {
+        // Never started: nothing ran, and nothing is written.
+        m_finished = true;
+        m_outcome.cancelled = true;
+        hide();
+        return;
+    }
+    runNext();
+}
+
+void deathDlg::stopAtQuit()
+{
+    m_quitting = true;
+    stopNow();
+}
+
+void deathDlg::leftKey()
+{
+}
+
+void deathDlg::showProgress()
+{
+    if (m_current < 0 || m_current >= m_steps.size())
+        return;
+    const Step &step = m_steps[m_current];
+    if (instructText() != step.instruction)
+        setInstructText(step.instruction);
+
+    QStringList parts;
+    if (m_steps.size() > 1 && !m_texts.entryOf.isEmpty())
+        parts << fill(m_texts.entryOf, m_current + 1, m_steps.size());
+    const FreeSpace now = freeSpace(m_measureFolder);
+    if (m_measure == Measure::Writes && now.known && m_counter && m_counter->done && !m_texts.share.isEmpty()) {
+        const qint64 entries = m_counter->entries;
+        const qint64 total = m_counter->bytes + entries * EntryWeight;
+        const qint64 bytes = qBound<qint64>(0, m_freeBytesAtStart - now.bytes, m_counter->bytes);
+        const qint64 files = now.filesKnown ? qBound<qint64>(0, m_freeFilesAtStart - now.files, entries) : 0;
+        // Never 100 while a command still runs.
+        const int share = total > 0 ? int(qMin<qint64>(99, (bytes + files * EntryWeight) * 100 / total)) : 0;
+        parts << fill(m_texts.share, share);
+    } else if (m_measure == Measure::Removals && now.known && now.filesKnown && !m_texts.removed.isEmpty()) {
+        parts << fill(m_texts.removed, qMax<qint64>(0, now.files - m_freeFilesAtStart));
+    }
+    const QString line = parts.join(QStringLiteral(", "));
+    if (m_progressLine->text() != line)
+        m_progressLine->setText(line);
 }

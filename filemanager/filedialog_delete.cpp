@@ -1,5 +1,5 @@
-// Delete: the entry of the current row, or the checked entries, each removed
-// with "rm -rf" behind its own please-wait popup.
+// Delete: the entry of the current row, or the checked entries, removed with
+// "rm -rf" behind one please-wait popup.
 #include "filedialog.h"
 
 #include "operationdialogs.h"
@@ -13,7 +13,12 @@ void fileDialog::del()
 
     sourcePath = fullPath(currentDir, name);
     if (OperationDialogs::confirm(text("FT_DELETE"), text("FT_CONFIRM_DELETE") + sourcePath + QLatin1String(" ?"))) {
-        runShellCommand(QStringLiteral(""), text("FT_PLEASEWAIT"), ShellCommands::removeCommand(sourcePath));
+        OperationDialogs::Progress progress;
+        progress.kind = OperationDialogs::Progress::Kind::Removals;
+        progress.folder = currentDir;
+        reportFailure(OperationDialogs::runCommands(
+            QStringLiteral(""), {{ShellCommands::removeCommand(sourcePath), QString(), text("FT_PLEASEWAIT"), {}, {}}},
+            runnerTexts(), progress));
         listDir(currentDir, ModeBrowse);
     }
     sourcePath = QStringLiteral("");
@@ -31,13 +36,18 @@ void fileDialog::multi_del()
 
     const QString folder = currentDir;
     const QString head = text("FT_DELETING");
-    const QStringList names = checkedNames;
-    for (const QString &name : names) {
+    QList<deathDlg::Step> steps;
+    for (const QString &name : checkedNames) {
         // The ".." row can be checked like any other; it must never reach rm.
         if (name.isEmpty() || name == QLatin1String(".."))
             continue;
-        runShellCommand(name, head + name,
-                        ShellCommands::removeCommand(ShellCommands::joinInFolder(folder, name)));
+        steps.append({ShellCommands::removeCommand(ShellCommands::joinInFolder(folder, name)), name, head + name, {}, {}});
+    }
+    if (!steps.isEmpty()) {
+        OperationDialogs::Progress progress;
+        progress.kind = OperationDialogs::Progress::Kind::Removals;
+        progress.folder = folder;
+        reportFailure(OperationDialogs::runCommands(text("FT_DELETE"), steps, runnerTexts(), progress));
     }
     listDir(currentDir, ModeBrowse);
 }
