@@ -361,6 +361,8 @@ void deathDlg::runNext()
         finishStep(-1);
     }
     if (m_stopping && m_current < m_steps.size()) {
+        m_outcome.cancelled = true;
+        m_outcome.failed = true;
         for (int i = m_current; i < m_steps.size(); ++i) {
             const Step &step = m_steps[i];
             writeLog(m_texts.logNotRun.toUtf8()
@@ -546,7 +548,10 @@ void deathDlg::showProgress()
         const qint64 files = now.filesKnown ? qBound<qint64>(0, m_freeFilesAtStart - now.files, entries) : 0;
         // Never 100 while a command still runs.
         const int share = total > 0 ? int(qMin<qint64>(99, (bytes + files * EntryWeight) * 100 / total)) : 0;
-        parts << fill(m_texts.share, share);
+        // Another writer on the same medium can make the free space jump
+        // back; the share shown never goes back.
+        m_shownShare = qMax(m_shownShare, share);
+        parts << fill(m_texts.share, m_shownShare);
     } else if (m_measure == Measure::Removals && now.known && now.filesKnown && !m_texts.removed.isEmpty()) {
         parts << fill(m_texts.removed, qMax<qint64>(0, now.files - m_freeFilesAtStart));
     }

@@ -146,6 +146,7 @@ private:
     QByteArray m_measureFolder;
     qint64 m_freeBytesAtStart = 0;
     qint64 m_freeFilesAtStart = 0;
+    int m_shownShare = 0;
     QByteArrayList m_counterSources;
     std::shared_ptr<Counter> m_counter;
 };
