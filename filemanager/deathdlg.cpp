@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -52,17 +53,26 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// sh -c command as a child in a process group of its own, with no standard
-// input and both output streams on outputFd; -1 when the shell could not be
-// started. The commands get no standard input: started from a terminal, mv
-// would ask there before replacing a write-protected file and wait for an
-// answer nobody sees. The group is what Cancel ends, the shell and all it
-// started.
-pid_t spawnShell(const QByteArray &command, int outputFd)
+// One shell for all the commands of the popup, as a child in a process group
+// of its own: it reads the commands from commandFd and reports each one's
+// exit code on statusFd, so that an entry costs a fork and an exec in the
+// shell, as in a shell loop, not a new shell each. Its output streams go to
+// outputFd. The group is what Cancel ends, the shell and all it started.
+pid_t spawnShell(int outputFd, int *commandFd, int *statusFd)
 {
+    int commands[2];
+    int status[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, commands) != 0)
+        return -1;
+    if (::pipe2(status, O_CLOEXEC) != 0) {
+        ::close(commands[0]);
+        ::close(commands[1]);
+        return -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, commands[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, status[1], 3);
     if (outputFd >= 0) {
         posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
         posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
@@ -84,14 +94,36 @@ pid_t spawnShell(const QByteArray &command, int outputFd)
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     char shell[] = "sh";
-    char dashC[] = "-c";
-    QByteArray text = command;
-    char *argv[] = {shell, dashC, text.data(), nullptr};
+    char *argv[] = {shell, nullptr};
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    return spawned == 0 ? pid : -1;
+    ::close(commands[1]);
+    ::close(status[1]);
+    if (spawned != 0) {
+        ::close(commands[0]);
+        ::close(status[0]);
+        return -1;
+    }
+    ::fcntl(status[0], F_SETFL, O_NONBLOCK);
+    *commandFd = commands[0];
+    *statusFd = status[0];
+    return pid;
+}
+
+bool sendAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t sent = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        done += sent;
+    }
+    return true;
 }
 
 // Whether the child has ended, without reaping it: while it is unreaped its
@@ -381,32 +413,92 @@ bool deathDlg::startStep()
         return false;
     std::printf("Debug: system(%s)\n", step.command.constData());
     std::fflush(stdout);
-    m_pid = spawnShell(step.command, m_logFd);
+    if (m_pid <= 0 && !startShell())
+        return false;
+    m_stepRunning = true;
+    // In a subshell, so that its exit or its traps end only itself; with no
+    // standard input: started from a terminal, mv would ask there before
+    // replacing a write-protected file and wait for an answer nobody sees.
+    // The line break ends a comment the command may close with.
+    const QByteArray script = "( " + step.command + "\n) </dev/null 3>&-; echo $? >&3\n";
+    // A shell gone meanwhile is noticed by its end, which ends the step.
+    sendAll(m_commandFd, script);
+    return true;
+}
+
+bool deathDlg::startShell()
+{
+    m_pid = spawnShell(m_logFd, &m_commandFd, &m_statusFd);
     if (m_pid <= 0) {
         m_pid = -1;
         return false;
     }
+    m_statusBuffer.clear();
+    m_statusNotifier = new QSocketNotifier(m_statusFd, QSocketNotifier::Read, this);
+    connect(m_statusNotifier, &QSocketNotifier::activated, this, &deathDlg::statusArrived);
     m_pidFd = int(::syscall(SYS_pidfd_open, m_pid, 0));
     if (m_pidFd >= 0) {
         m_exitNotifier = new QSocketNotifier(m_pidFd, QSocketNotifier::Read, this);
         connect(m_exitNotifier, &QSocketNotifier::activated, this, &deathDlg::childEnded);
     } else {
-        // Kernels without pidfd: look a few hundred times a second.
+        // Kernels without pidfd: look now and then whether the shell is still there.
         m_exitPoll = new QTimer(this);
-        m_exitPoll->setInterval(3);
+        m_exitPoll->setInterval(50);
         connect(m_exitPoll, &QTimer::timeout, this, &deathDlg::childEnded);
         m_exitPoll->start();
     }
     return true;
 }
 
+// Reads what the shell reported; returns the exit code of the command that
+// ended, or -1 when no whole line is in yet.
+int deathDlg::readStatus()
+{
+    char buffer[64];
+    for (;;) {
+        const ssize_t got = ::read(m_statusFd, buffer, sizeof buffer);
+        if (got > 0) {
+            m_statusBuffer.append(buffer, got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    const qsizetype end = m_statusBuffer.indexOf('\n');
+    if (end < 0)
+        return -1;
+    const int code = m_statusBuffer.left(end).toInt();
+    m_statusBuffer.remove(0, end + 1);
+    return code;
+}
+
+void deathDlg::statusArrived()
+{
+    if (m_pid <= 0 || !m_stepRunning)
+        return;
+    const int code = readStatus();
+    if (code < 0)
+        return;
+    m_stepRunning = false;
+    if (m_killTimer)
+        m_killTimer->stop();
+    finishStep(W_EXITCODE(code, 0));
+    runNext();
+}
+
 void deathDlg::childEnded()
 {
     if (m_pid <= 0 || !hasEnded(m_pid))
         return;
+    // A command that ended just before the shell did has reported it.
+    const int code = m_stepRunning ? readStatus() : -1;
     const int status = reap(m_pid);
     releaseChild();
-    finishStep(status);
+    if (m_stepRunning) {
+        m_stepRunning = false;
+        finishStep(code >= 0 ? W_EXITCODE(code, 0) : (status == 0 ? W_EXITCODE(1, 0) : status));
+    }
     runNext();
 }
 
@@ -414,14 +506,30 @@ void deathDlg::releaseChild()
 {
     delete m_exitNotifier;
     m_exitNotifier = nullptr;
+    delete m_statusNotifier;
+    m_statusNotifier = nullptr;
     delete m_exitPoll;
     m_exitPoll = nullptr;
     if (m_killTimer)
         m_killTimer->stop();
-    if (m_pidFd >= 0)
-        ::close(m_pidFd);
-    m_pidFd = -1;
+    for (int *fd : {&m_pidFd, &m_commandFd, &m_statusFd}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
     m_pid = -1;
+}
+
+// Ends the shell once its work is done: without a command left it ends at
+// once, and whatever a command left behind in its group goes with it.
+void deathDlg::endShell()
+{
+    if (m_pid <= 0)
+        return;
+    ::close(m_commandFd);
+    m_commandFd = -1;
+    reap(m_pid);
+    releaseChild();
 }
 
 void deathDlg::finishStep(int waitStatus)
@@ -450,6 +558,7 @@ void deathDlg::finishAll()
     if (m_finished)
         return;
     m_finished = true;
+    endShell();
     if (m_progressTimer)
         m_progressTimer->stop();
     m_counter.reset();
@@ -479,7 +588,7 @@ void deathDlg::cancelWork()
     if (m_stopping || m_finished)
         return;
     m_stopping = true;
-    if (m_pid <= 0)
+    if (m_pid <= 0 || !m_stepRunning)
         return;
     ::kill(-m_pid, SIGTERM);
     if (!m_killTimer) {
@@ -501,13 +610,19 @@ void deathDlg::stopNow()
     if (m_finished || m_steps.isEmpty())
         return;
     m_stopping = true;
-    if (m_pid > 0) {
+    if (m_pid > 0 && m_stepRunning) {
         ::kill(-m_pid, SIGTERM);
         for (int waited = 0; waited < KillGraceMs && !hasEnded(m_pid); waited += 5)
             ::usleep(5000);
-        const int status = reap(m_pid);
-        releaseChild();
-        finishStep(status);
+        childEnded();
+        if (m_pid > 0) {
+            // Still there after the grace time.
+            ::kill(-m_pid, SIGKILL);
+            while (!hasEnded(m_pid))
+                ::usleep(1000);
+            childEnded();
+        }
+        return;
     }
     if (!m_outcome.ran) {
         // Never started: nothing ran, and nothing is written.

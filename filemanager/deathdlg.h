@@ -91,7 +91,7 @@ public:
     const Outcome &outcome() const { return m_outcome; }
 
     // Whether a command is running now.
-    bool isRunning() const { return m_pid > 0; }
+    bool isRunning() const { return m_stepRunning; }
     // The process group of the running command; 0 when none runs.
     pid_t processGroup() const { return m_pid > 0 ? m_pid : 0; }
     // The progress line as shown.
@@ -108,6 +108,7 @@ public slots:
 private slots:
     void cancelWork();
     void childEnded();
+    void statusArrived();
     void escalate();
     void showProgress();
     void stopAtQuit();
@@ -119,6 +120,9 @@ private:
     void init(const QString &title, const QString &instruction, const QList<Step> &steps);
     void runNext();
     bool startStep();
+    bool startShell();
+    int readStatus();
+    void endShell();
     void finishStep(int waitStatus);
     void finishAll();
     void writeLog(const QByteArray &bytes);
@@ -132,6 +136,11 @@ private:
     int m_logFd = -1;
     pid_t m_pid = -1;
     int m_pidFd = -1;
+    int m_commandFd = -1;
+    int m_statusFd = -1;
+    QByteArray m_statusBuffer;
+    bool m_stepRunning = false;
+    QSocketNotifier *m_statusNotifier = nullptr;
     QSocketNotifier *m_exitNotifier = nullptr;
     QTimer *m_exitPoll = nullptr;
     QTimer *m_killTimer = nullptr;

@@ -318,11 +318,12 @@ void tst_runner::cancelAfterTheCommandEnded()
     watch.onTick = [&](deathDlg *runner) {
         if (pressed || !runner->isRunning())
             return;
-        // Waits here, without letting the popup hear of it, until the shell
-        // has ended.
+        // Waits here, without letting the popup hear of it, until the
+        // command has ended and the shell has had time to report it.
         const pid_t shell = runner->processGroup();
-        while (!isZombieOrGone(shell))
+        while (runningInGroup(shell) != QList<int>{shell})
             ::usleep(1000);
+        ::usleep(100000);
         pressed = true;
         pressKey(runner, Qt::Key_F2);
     };
