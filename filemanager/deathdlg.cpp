@@ -35,9 +35,6 @@ const int KillGraceMs = 1000;
 // The progress line changes four times a second: often enough to see it
 // move, rarely enough to cost the commands nothing.
 const int ProgressIntervalMs = 250;
-// What an entry weighs in the share done besides its bytes, so that a tree of
-// many small files moves the share too.
-const qint64 EntryWeight = 4096;
 
 bool writeAll(int fd, const QByteArray &bytes)
 {
@@ -173,9 +170,55 @@ QString fill(QString text, qint64 first, qint64 second = 0)
     return text.replace(QLatin1String("%2"), QString::number(second));
 }
 
+// What a process has written so far, its reaped children included.
+qint64 writtenBy(const QByteArray &pid)
+{
+    QFile io(QByteArrayLiteral("/proc/") + pid + "/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = io.read(4096);
+    const qsizetype at = text.indexOf("wchar: ");
+    return at < 0 ? 0 : text.mid(at + 7, text.indexOf('\n', at) - at - 7).toLongLong();
+}
+
+// The bytes written by every process of the group: the shell counts what its
+// ended commands wrote, the running ones count for themselves. Read from
+// the processes themselves, so that other writers on the medium don't count.
+qint64 writtenByGroup(pid_t group)
+{
+    const QByteArray leader = QByteArray::number(group);
+    qint64 total = writtenBy(leader);
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return total;
+    char path[64];
+    char stat[512];
+    while (const dirent *entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9' || leader == entry->d_name)
+            continue;
+        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const ssize_t got = ::read(fd, stat, sizeof stat - 1);
+        ::close(fd);
+        if (got <= 0)
+            continue;
+        stat[got] = 0;
+        // pid (name) state ppid pgrp ...; the name may hold anything.
+        const char *close = std::strrchr(stat, ')');
+        char state = 0;
+        long ppid = 0;
+        long pgrp = 0;
+        if (close && std::sscanf(close + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3 && pgrp == group)
+            total += writtenBy(QByteArray(entry->d_name));
+    }
+    ::closedir(proc);
+    return total;
+}
+
 struct FreeSpace {
     bool known = false;
-    qint64 bytes = 0;
     qint64 files = 0;
     bool filesKnown = false;
 };
@@ -187,7 +230,6 @@ FreeSpace freeSpace(const QByteArray &folder)
     if (folder.isEmpty() || ::statvfs(folder.constData(), &st) != 0)
         return space;
     space.known = st.f_blocks > 0;
-    space.bytes = qint64(st.f_bfree) * qint64(st.f_frsize ? st.f_frsize : st.f_bsize);
     space.filesKnown = st.f_files > 0;
     space.files = qint64(st.f_ffree);
     return space;
@@ -219,8 +261,8 @@ struct deathDlg::Counter {
             thread.join();
     }
 
-    // Allocated blocks, as the destination's free space counts them; links
-    // are not followed.
+    // The bytes a copy writes: the sizes of the regular files; links are
+    // not followed.
     void count(int dirFd, const char *name, int depth)
     {
         if (stop)
@@ -229,7 +271,8 @@ struct deathDlg::Counter {
         if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return;
         entries += 1;
-        bytes += qint64(st.st_blocks) * 512;
+        if (S_ISREG(st.st_mode))
+            bytes += qint64(st.st_size);
         if (!S_ISDIR(st.st_mode) || depth > 256)
             return;
         const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -360,7 +403,6 @@ void deathDlg::system_exec()
     m_outcome.logError = log.error;
 
     const FreeSpace start = freeSpace(m_measureFolder);
-    m_freeBytesAtStart = start.bytes;
     m_freeFilesAtStart = start.files;
 
     if (m_stopping) {
@@ -504,6 +546,8 @@ void deathDlg::childEnded()
 
 void deathDlg::releaseChild()
 {
+    if (m_pid > 0 && m_measure == Measure::Writes)
+        m_writtenBefore += writtenBy(QByteArray::number(m_pid));
     delete m_exitNotifier;
     m_exitNotifier = nullptr;
     delete m_statusNotifier;
@@ -655,20 +699,19 @@ void deathDlg::showProgress()
     QStringList parts;
     if (m_steps.size() > 1 && !m_texts.entryOf.isEmpty())
         parts << fill(m_texts.entryOf, m_current + 1, m_steps.size());
-    const FreeSpace now = freeSpace(m_measureFolder);
-    if (m_measure == Measure::Writes && now.known && m_counter && m_counter->done && !m_texts.share.isEmpty()) {
-        const qint64 entries = m_counter->entries;
-        const qint64 total = m_counter->bytes + entries * EntryWeight;
-        const qint64 bytes = qBound<qint64>(0, m_freeBytesAtStart - now.bytes, m_counter->bytes);
-        const qint64 files = now.filesKnown ? qBound<qint64>(0, m_freeFilesAtStart - now.files, entries) : 0;
-        // Never 100 while a command still runs.
-        const int share = total > 0 ? int(qMin<qint64>(99, (bytes + files * EntryWeight) * 100 / total)) : 0;
-        // Another writer on the same medium can make the free space jump
-        // back; the share shown never goes back.
+    if (m_measure == Measure::Writes && m_counter && m_counter->done && m_counter->bytes > 0
+        && !m_texts.share.isEmpty()) {
+        const qint64 written = m_writtenBefore + (m_pid > 0 ? writtenByGroup(m_pid) : 0);
+        // Never 100 while a command still runs, and never going back.
+        const int share = int(qMin<qint64>(99, written * 100 / m_counter->bytes));
         m_shownShare = qMax(m_shownShare, share);
         parts << fill(m_texts.share, m_shownShare);
-    } else if (m_measure == Measure::Removals && now.known && now.filesKnown && !m_texts.removed.isEmpty()) {
-        parts << fill(m_texts.removed, qMax<qint64>(0, now.files - m_freeFilesAtStart));
+    } else if (m_measure == Measure::Removals && !m_texts.removed.isEmpty()) {
+        const FreeSpace now = freeSpace(m_measureFolder);
+        if (now.known && now.filesKnown) {
+            m_shownRemoved = qMax(m_shownRemoved, now.files - m_freeFilesAtStart);
+            parts << fill(m_texts.removed, m_shownRemoved);
+        }
     }
     const QString line = parts.join(QStringLiteral(", "));
     if (m_progressLine->text() != line)

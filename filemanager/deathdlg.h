@@ -73,9 +73,9 @@ public:
     void setTexts(const Texts &texts);
 
     // What the progress line measures while the commands run. Writes: the
-    // share of the sources' size that has arrived on the destination's file
-    // system. Removals: the entries gone from the folder's file system. The
-    // sources are counted in the background; the commands don't wait for it.
+    // share of the sources' size that the commands have written. Removals:
+    // the entries gone from the folder's file system. The sources are
+    // counted in the background; the commands don't wait for it.
     void measureWrites(const QString &destinationFolder, const QByteArrayList &sources);
     void measureRemovals(const QString &folder);
 
@@ -153,9 +153,10 @@ private:
     enum class Measure { None, Writes, Removals };
     Measure m_measure = Measure::None;
     QByteArray m_measureFolder;
-    qint64 m_freeBytesAtStart = 0;
     qint64 m_freeFilesAtStart = 0;
     int m_shownShare = 0;
+    qint64 m_shownRemoved = 0;
+    qint64 m_writtenBefore = 0;
     QByteArrayList m_counterSources;
     std::shared_ptr<Counter> m_counter;
 };

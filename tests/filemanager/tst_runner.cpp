@@ -177,8 +177,8 @@ void tst_runner::cancelLongCopy()
     QFETCH(bool, killShell);
     const bool moving = operation == "FT_MOVE";
 
-    // The destination is a card of its own: the share done is read from
-    // its free space, which no other test's writes then disturb.
+    // The destination is a card of its own, so that a move goes from one
+    // mount to another and copies first.
     m_mount = std::make_unique<TmpfsMount>(m_dst, "size=32m");
     if (!m_mount->isMounted())
         QSKIP(qPrintable("no tmpfs for the destination: " + m_mount->error()));
