@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <dirent.h>
@@ -107,6 +108,31 @@ pid_t spawnShell(int outputFd, int *commandFd, int *statusFd)
     *commandFd = commands[0];
     *statusFd = status[0];
     return pid;
+}
+
+// The groups of the shells running now. A program that ends through exit()
+// without unwinding (the display gone, say) must not leave them running.
+pid_t liveGroups[8] = {};
+
+void killLiveGroups()
+{
+    for (pid_t &group : liveGroups) {
+        if (group > 0)
+            ::kill(-group, SIGKILL);
+        group = 0;
+    }
+}
+
+void noteGroup(pid_t group, bool live)
+{
+    static const bool registered = std::atexit(killLiveGroups) == 0;
+    Q_UNUSED(registered);
+    for (pid_t &slot : liveGroups) {
+        if (live ? slot == 0 : slot == group) {
+            slot = live ? group : 0;
+            return;
+        }
+    }
 }
 
 bool sendAll(int fd, const QByteArray &bytes)
@@ -475,6 +501,7 @@ bool deathDlg::startShell()
         m_pid = -1;
         return false;
     }
+    noteGroup(m_pid, true);
     m_statusBuffer.clear();
     m_statusNotifier = new QSocketNotifier(m_statusFd, QSocketNotifier::Read, this);
     connect(m_statusNotifier, &QSocketNotifier::activated, this, &deathDlg::statusArrived);
@@ -556,6 +583,8 @@ void deathDlg::releaseChild()
     m_exitPoll = nullptr;
     if (m_killTimer)
         m_killTimer->stop();
+    if (m_pid > 0)
+        noteGroup(m_pid, false);
     for (int *fd : {&m_pidFd, &m_commandFd, &m_statusFd}) {
         if (*fd >= 0)
             ::close(*fd);
