@@ -1,6 +1,7 @@
 #pragma once
 
 #include "folderlisting.h"
+#include "deathdlg.h"
 #include "res_icon_reader.h"
 #include "zpopup.h"
 
@@ -125,11 +126,16 @@ private:
     // The entry a paste puts in the folder first (the one to highlight).
     QString pastedName() const;
     // One entry of a paste, with the cleanup after a failure.
-    void pasteEntry(bool moving, const QString &source, const QString &title, const QString &instruction);
-    // Runs a command behind the please-wait popup; when it failed and no log
-    // could be written, says so in a notice, since there is no log to show.
-    void runShellCommand(const QString &title, const QString &instruction, const QByteArray &command,
-                         const std::function<QByteArray(int)> &after = {});
+    deathDlg::Step pasteStep(bool moving, const QString &source, const QString &name, const QString &instruction) const;
+    // Runs the entries of a paste behind one please-wait popup.
+    void runPaste(bool moving, const QString &title, const QList<deathDlg::Step> &steps, const QStringList &sources);
+    // The please-wait popup's texts from the catalogue.
+    deathDlg::Texts runnerTexts() const;
+    // Runs a command behind the please-wait popup.
+    void runShellCommand(const QString &title, const QString &instruction, const QByteArray &command);
+    // When a command failed and no log could be written, says so in a
+    // notice, since there is no log to show.
+    void reportFailure(const deathDlg::Outcome &outcome);
 
     RES_ICON_Reader iconReader;
     int argCount = 0;

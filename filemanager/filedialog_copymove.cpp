@@ -9,7 +9,10 @@
 #include "zlistbox.h"
 #include "zlistboxitem.h"
 
+#include <QFile>
+
 #include <cstdio>
+#include <memory>
 
 QString fileDialog::currentName() const
 {
@@ -115,14 +118,17 @@ void fileDialog::paste(bool moving)
         }
         const QString head = text(moving ? "FT_MOVING" : "FT_COPYING");
         const QString folder = sourcePath;
-        const QStringList names = checkedNames;
-        for (const QString &name : names) {
+        QList<deathDlg::Step> steps;
+        QStringList sources;
+        for (const QString &name : checkedNames) {
             if (!ShellCommands::isEntryName(name))
                 continue;
+            const QString source = ShellCommands::joinInFolder(folder, name, ShellCommands::AtRoot::TwoSlashes);
             const QString shown = Handset::readableFileName(name);
-            pasteEntry(moving, ShellCommands::joinInFolder(folder, name, ShellCommands::AtRoot::TwoSlashes), shown,
-                       head + shown);
+            steps.append(pasteStep(moving, source, shown, head + shown));
+            sources.append(source);
         }
+        runPaste(moving, title, steps, sources);
     } else {
         const QString name = sourcePath.mid(sourcePath.lastIndexOf(QLatin1Char('/')) + 1);
         if (!OperationDialogs::confirm(title, pasteQuestion(text(moving ? "FT_CONFIRM_MOVE" : "FT_CONFIRM_COPY") + arrow,
@@ -131,7 +137,8 @@ void fileDialog::paste(bool moving)
             showTitle();
             return;
         }
-        pasteEntry(moving, sourcePath, QStringLiteral(""), text("FT_PLEASEWAIT"));
+        runPaste(moving, QStringLiteral(""), {pasteStep(moving, sourcePath, QStringLiteral(""), text("FT_PLEASEWAIT"))},
+                 {sourcePath});
     }
 
     keepPlace(pastedName());
@@ -161,18 +168,30 @@ QString fileDialog::pasteQuestion(const QString &head, const QStringList &names)
     return head + QLatin1Char('\n') + text("FT_CONFIRM_REPLACE") + shown.join(QLatin1String(", "));
 }
 
-void fileDialog::pasteEntry(bool moving, const QString &source, const QString &title, const QString &instruction)
+deathDlg::Step fileDialog::pasteStep(bool moving, const QString &source, const QString &name,
+                                    const QString &instruction) const
 {
     // Planned right before it runs: an entry pasted earlier in the same run
     // may have changed what the destination holds.
-    const TransferPlan plan(moving ? TransferPlan::Kind::Move : TransferPlan::Kind::Copy, source, currentDir);
+    auto plan = std::make_shared<std::unique_ptr<TransferPlan>>();
+    const TransferPlan::Kind kind = moving ? TransferPlan::Kind::Move : TransferPlan::Kind::Copy;
+    const QString destination = currentDir;
     const QByteArray removed = text("FT_LOG_REMOVED").toUtf8();
     const QByteArray restored = text("FT_LOG_RESTORED").toUtf8();
     const QByteArray incomplete = text("FT_LOG_INCOMPLETE").toUtf8();
     const QByteArray sourceLeft = text("FT_LOG_SOURCE_LEFT").toUtf8();
-    runShellCommand(title, instruction, plan.command(), [=](int waitStatus) {
-        const TransferPlan::Report report = plan.afterCommand(waitStatus);
+    deathDlg::Step step;
+    step.name = name;
+    step.instruction = instruction;
+    step.prepare = [=] {
+        *plan = std::make_unique<TransferPlan>(kind, source, destination);
+        return (*plan)->command();
+    };
+    step.after = [=](int waitStatus) {
         QByteArray lines;
+        if (!*plan)
+            return lines;
+        const TransferPlan::Report report = (*plan)->afterCommand(waitStatus);
         for (const QByteArray &path : report.removed)
             lines += removed + path + '\n';
         for (const QByteArray &path : report.restored)
@@ -182,13 +201,47 @@ void fileDialog::pasteEntry(bool moving, const QString &source, const QString &t
         for (const QByteArray &path : report.sourceLeft)
             lines += sourceLeft + path + '\n';
         return lines;
-    });
+    };
+    return step;
 }
 
-void fileDialog::runShellCommand(const QString &title, const QString &instruction, const QByteArray &command,
-                                 const std::function<QByteArray(int)> &after)
+void fileDialog::runPaste(bool moving, const QString &title, const QList<deathDlg::Step> &steps,
+                          const QStringList &sources)
 {
-    const deathDlg::Outcome outcome = OperationDialogs::runCommand(title, instruction, command, after);
+    if (steps.isEmpty())
+        return;
+    // A copy writes every byte again, and so does a move between two mounts;
+    // a move within one mount is a rename that writes nothing to measure.
+    OperationDialogs::Progress progress;
+    if (!moving || TransferPlan(TransferPlan::Kind::Move, sources.first(), currentDir).copiesAcrossMounts()) {
+        progress.kind = OperationDialogs::Progress::Kind::Writes;
+        progress.folder = currentDir;
+        for (const QString &source : sources)
+            progress.sources.append(Handset::encodeFileName(source));
+    }
+    reportFailure(OperationDialogs::runCommands(title, steps, runnerTexts(), progress));
+}
+
+deathDlg::Texts fileDialog::runnerTexts() const
+{
+    deathDlg::Texts texts;
+    texts.cancel = text("FT_CANCEL");
+    texts.entryOf = text("FT_PROGRESS_ENTRY");
+    texts.share = text("FT_PROGRESS_SHARE");
+    texts.removed = text("FT_PROGRESS_REMOVED");
+    texts.logStopped = text("FT_LOG_STOPPED");
+    texts.logNotRun = text("FT_LOG_NOT_RUN");
+    texts.logFailed = text("FT_LOG_ENTRY_FAILED");
+    return texts;
+}
+
+void fileDialog::runShellCommand(const QString &title, const QString &instruction, const QByteArray &command)
+{
+    reportFailure(OperationDialogs::runCommand(title, instruction, command, runnerTexts()));
+}
+
+void fileDialog::reportFailure(const deathDlg::Outcome &outcome)
+{
     if (outcome.failed && outcome.logPath.isEmpty())
         OperationDialogs::showError(text("FT_ERROR"), text("FT_LOG_FAILED") + outcome.logError);
 }

@@ -1,5 +1,5 @@
-// Delete: the entry of the current row, or the checked entries, each removed
-// with "rm -rf" behind its own please-wait popup.
+// Delete: the entry of the current row, or the checked entries, removed with
+// "rm -rf" behind one please-wait popup.
 #include "filedialog.h"
 
 #include "filenamebytes.h"
@@ -16,7 +16,12 @@ void fileDialog::del()
     sourcePath = fullPath(currentDir, name);
     if (OperationDialogs::confirm(text("FT_DELETE"), text("FT_CONFIRM_DELETE") + Handset::readableFileName(sourcePath) + QLatin1String(" ?"))) {
         const int row = fileList->currentItem();
-        runShellCommand(QStringLiteral(""), text("FT_PLEASEWAIT"), ShellCommands::removeCommand(sourcePath));
+        OperationDialogs::Progress progress;
+        progress.kind = OperationDialogs::Progress::Kind::Removals;
+        progress.folder = currentDir;
+        reportFailure(OperationDialogs::runCommands(
+            QStringLiteral(""), {{ShellCommands::removeCommand(sourcePath), QString(), text("FT_PLEASEWAIT"), {}, {}}},
+            runnerTexts(), progress));
         // The row that took the deleted one's place, or the entry itself when it stayed.
         keepPlace(QString(), row);
         listDir(currentDir, ModeBrowse);
@@ -37,15 +42,21 @@ void fileDialog::multi_del()
     const int firstRow = firstCheckedRow();
     const QString folder = currentDir;
     const QString head = text("FT_DELETING");
-    const QStringList names = checkedNames;
-    for (const QString &name : names) {
+    QList<deathDlg::Step> steps;
+    for (const QString &name : checkedNames) {
         // The ".." row can be checked like any other; it must never reach rm.
         if (!ShellCommands::isEntryName(name))
             continue;
         const QString shown = Handset::readableFileName(name);
-        runShellCommand(shown, head + shown,
-                        ShellCommands::removeCommand(
-                            ShellCommands::joinInFolder(folder, name, ShellCommands::AtRoot::TwoSlashes)));
+        steps.append({ShellCommands::removeCommand(
+                          ShellCommands::joinInFolder(folder, name, ShellCommands::AtRoot::TwoSlashes)),
+                      shown, head + shown, {}, {}});
+    }
+    if (!steps.isEmpty()) {
+        OperationDialogs::Progress progress;
+        progress.kind = OperationDialogs::Progress::Kind::Removals;
+        progress.folder = folder;
+        reportFailure(OperationDialogs::runCommands(text("FT_DELETE"), steps, runnerTexts(), progress));
     }
     keepPlace(QString(), firstRow);
     listDir(currentDir, ModeBrowse);

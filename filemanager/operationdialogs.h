@@ -16,7 +16,21 @@ bool confirm(const QString &title, const QString &text);
 // ended and the popup has closed; after, if given, runs when the shell has
 // ended and adds its lines to the log.
 deathDlg::Outcome runCommand(const QString &title, const QString &instruction, const QByteArray &command,
-                             const deathDlg::AfterCommand &after = {});
+                             const deathDlg::Texts &texts, const deathDlg::AfterCommand &after = {});
+
+// What the please-wait popup measures while it works.
+struct Progress {
+    enum class Kind { None, Writes, Removals };
+    Kind kind = Kind::None;
+    QString folder;           // the destination, or the folder removed from
+    QByteArrayList sources;   // what a copy writes, counted for the share done
+};
+
+// Runs several commands behind one please-wait popup with one log, and
+// returns once the last has ended (or the user stopped them) and the popup
+// has closed.
+deathDlg::Outcome runCommands(const QString &title, const QList<deathDlg::Step> &steps, const deathDlg::Texts &texts,
+                              const Progress &progress = {});
 
 // An error notice (type 2) with the error icon.
 void showError(const QString &title, const QString &text);

@@ -116,6 +116,26 @@ void collectIncomplete(const QByteArray &source, const QByteArray &target, QByte
     }
 }
 
+// Whether target is a whole copy of source, as far as kinds, sizes and link
+// targets tell.
+bool arrivedWhole(const QByteArray &source, const QByteArray &target)
+{
+    struct stat s;
+    struct stat t;
+    if (::lstat(source.constData(), &s) != 0 || ::lstat(target.constData(), &t) != 0
+        || (s.st_mode & S_IFMT) != (t.st_mode & S_IFMT))
+        return false;
+    if (S_ISREG(s.st_mode))
+        return s.st_size == t.st_size;
+    if (S_ISLNK(s.st_mode))
+        return readLink(source) == readLink(target);
+    if (!S_ISDIR(s.st_mode))
+        return true;
+    QByteArrayList incomplete;
+    collectIncomplete(source, target, &incomplete);
+    return incomplete.isEmpty();
+}
+
 }
 
 TransferPlan::TransferPlan(Kind kind, const QString &source, const QString &destinationFolder)
@@ -180,6 +200,16 @@ TransferPlan::Report TransferPlan::afterCommand(int waitStatus) const
         undo = code == 1;
         if (code == 2)
             report.sourceLeft << m_source;
+        // Stopped by a signal (Cancel, say): the source is removed only once
+        // the copy is whole, so a copy that is not whole proves the source
+        // still is, and the copy goes; a whole copy stays.
+        if (code == -1 || code >= 128) {
+            struct stat st;
+            const bool sourceThere = ::lstat(m_source.constData(), &st) == 0;
+            undo = sourceThere && !arrivedWhole(m_source, m_destination);
+            if (sourceThere && !undo)
+                report.sourceLeft << m_source;
+        }
     }
 
     struct stat now;

@@ -166,7 +166,7 @@ start_bus() {
 # the file manager runs (so no desktop program opens the exec log in place of
 # the handset's own viewer), runtime files in the run's folder, and English.
 program_env() {
-    local path=$work/path cmd
+    local path=${program_path:-$work/path} cmd
     if [ ! -d "$path" ]; then
         mkdir -p -- "$path"
         for cmd in sh cp mv rm; do
@@ -332,6 +332,8 @@ shoot_filemanager() {
     # Options > Quit (Up wraps to the last entry).
     press F1 Up Return
     wait_gone_quietly
+    last_frame=
+    shoot_progress
     stop_x
 }
 
@@ -346,6 +348,52 @@ wait_gone_quietly() {
 
 # The settings program runs from a folder of its own with the daemon beside
 # it, as run.sh lays it out, in the language asked for.
+# The progress popup of a copy onto a slow card: a cp that writes a piece of
+# the file at a time, then lets the real cp finish, stands for the card, so
+# that the popup stays long enough to be seen. Cancel stops it.
+shoot_progress() {
+    local folder=$work/p slow=$work/slowpath cmd i
+    mkdir -p -- "$folder/Card" "$slow"
+    for i in 1 2 3; do
+        head -c 8388608 /dev/urandom >"$folder/Holiday $i.mp4"
+    done
+    for cmd in sh mv rm; do
+        ln -sf -- "$(command -v "$cmd")" "$slow/$cmd"
+    done
+    cat >"$slow/cp" <<SLOW
+#!/bin/sh
+src=\$3; dst=\$4\$($(command -v basename) "\$3")
+size=\$($(command -v stat) -c %s "\$src")
+i=0
+while [ \$((i * 65536)) -lt "\$size" ]; do
+    $(command -v dd) if="\$src" of="\$dst" bs=65536 count=1 skip=\$i seek=\$i conv=notrunc status=none
+    i=\$((i + 1)); $(command -v sleep) 0.03
+done
+exec $(command -v cp) "\$@"
+SLOW
+    chmod 755 -- "$slow/cp"
+    program_path=$slow
+    start_program filemanager "$bin/filemanager" "$folder"
+    program_path=
+    focus_program filemanager
+
+    # Options > Select several; check the three files; Manage > Copy; into
+    # Card; Copy here; Yes.
+    press F1 Down Down Return
+    press Down Down Down Return Down Return Down Return
+    press F1 Return Down Return
+    press Down Down Return
+    press F1 Down Return F1
+    sleep 1.2
+    shot fm-progress
+    # Cancel: the copy stops, the half copy goes, and the log says so.
+    press F2
+    sleep 0.5
+    press F2
+    press F1 Up Return
+    wait_gone_quietly
+}
+
 shoot_vorlaine() {
     local app=$work/app dir
     for dir in Vorlaine Ravik img lang skin; do

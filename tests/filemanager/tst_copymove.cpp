@@ -211,13 +211,14 @@ void tst_copymove::checkedEntries()
     QStringList done = names;
     done.removeAll("..");
     QCOMPARE(out.commandCount(), done.size());
+    // One popup for the whole set, opening on the first entry.
     const QList<PopupRecorder::Seen> runners = popups.runners();
-    QCOMPARE(runners.size(), done.size());
+    QCOMPARE(runners.size(), 1);
+    QCOMPARE(runners[0].title, QString(moving ? "FT_MOVE" : "FT_COPY"));
+    QCOMPARE(runners[0].instruction, QString((moving ? "FT_MOVING" : "FT_COPYING") + done[0]));
     for (int i = 0; i < done.size(); ++i) {
         const QString source = ShellCommands::joinInFolder(m_src, done[i], ShellCommands::AtRoot::TwoSlashes);
         QVERIFY(out.ran(moving ? ShellCommands::moveCommand(source, m_dst) : ShellCommands::copyCommand(source, m_dst)));
-        QCOMPARE(runners[i].title, done[i]);
-        QCOMPARE(runners[i].instruction, QString((moving ? "FT_MOVING" : "FT_COPYING") + done[i]));
     }
     QVERIFY(documents.opened.isEmpty());
     QCOMPARE(w->currentFolder(), m_dst);

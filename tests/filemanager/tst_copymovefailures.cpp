@@ -144,11 +144,13 @@ void tst_copymovefailures::failureDoesNotStopCheckedEntries()
     QVERIFY(chooseMenu(w, {"FT_COPY_HERE"}));
     QVERIFY(yes.wasAnswered());
     QCOMPARE(out.commandCount(), 2);
-    // The log came up for the first entry; the second was copied all the same.
+    // The second entry was copied all the same; the log came up once, at the
+    // end, with the first entry's error and its name.
     QCOMPARE(documents.opened, QStringList{deathDlg::execLogPath()});
     QCOMPARE(readFile(m_dst + "/b.txt"), QByteArray("beta\n"));
-    // The log holds the output of the last command, which said nothing.
-    QCOMPARE(readFile(deathDlg::execLogPath()), QByteArray());
+    const QByteArray log = readFile(deathDlg::execLogPath());
+    QVERIFY2(log.startsWith("cp: ") && log.endsWith("\nFT_LOG_ENTRY_FAILEDa.txt\n"), log.constData());
+    QVERIFY(!log.contains("b.txt"));
     QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
 }
 

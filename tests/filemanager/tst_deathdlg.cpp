@@ -4,6 +4,7 @@
 
 #include "handsetroot.h"
 #include "shellquote.h"
+#include "zsoftkey.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -46,7 +47,8 @@ private slots:
     void longCommandIsKept();
     void logFolderIsMadeWhenMissing();
     void nullCommandRunsNothing();
-    void softKeysDoNotSkipTheCommand();
+    void softKeysBeforeTheCommand_data();
+    void softKeysBeforeTheCommand();
 
 private:
     std::unique_ptr<HandsetRoot> m_root;
@@ -188,20 +190,39 @@ void tst_deathdlg::logFolderIsMadeWhenMissing()
     QVERIFY(documents.opened.isEmpty());
 }
 
-// The popup offers no soft key: keys pressed while it waits to start its
-// command (queued from a long run of entries, say) must not close it unrun.
-void tst_deathdlg::softKeysDoNotSkipTheCommand()
+// Keys queued before the command starts: the left key and Select do nothing,
+// the right key (Cancel, like Back) stops the work before anything runs.
+void tst_deathdlg::softKeysBeforeTheCommand_data()
 {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("left") << Qt::Key_F1 << true;
+    QTest::newRow("select") << Qt::Key_Return << true;
+    QTest::newRow("right") << Qt::Key_F2 << false;
+    QTest::newRow("back") << Qt::Key_Escape << false;
+}
+
+void tst_deathdlg::softKeysBeforeTheCommand()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(bool, runs);
     StdoutCapture out;
+    DocumentCatcher documents;
     auto *runner = new deathDlg(QString(), "Please wait", "echo ran");
-    for (Qt::Key key : {Qt::Key_F2, Qt::Key_Escape, Qt::Key_F1}) {
+    QCOMPARE(runner->getSoftKey()->shownText(ZPopup::RightKey), QString("Cancel"));
+    for (int i = 0; i < 2; ++i) {
         QCoreApplication::postEvent(runner, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
         QCoreApplication::postEvent(runner, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
     }
     runner->exec();
+    QVERIFY(!runner->isVisible());
+    QCOMPARE(runner->outcome().cancelled, !runs);
     delete runner;
-    QVERIFY(out.ran("echo ran"));
-    QCOMPARE(readFile(deathDlg::execLogPath()), QByteArray("ran\n"));
+    QCOMPARE(out.ran("echo ran"), runs);
+    QCOMPARE(out.commandCount(), runs ? 1 : 0);
+    if (runs)
+        QCOMPARE(readFile(deathDlg::execLogPath()), QByteArray("ran\n"));
+    QVERIFY(documents.opened.isEmpty());
 }
 
 void tst_deathdlg::nullCommandRunsNothing()

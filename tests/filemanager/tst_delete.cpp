@@ -169,12 +169,12 @@ void tst_delete::checkedEntries()
     const QByteArray printed = out.stop();
     QVERIFY(printed.startsWith("get item list:\n" + names.join("\n").toUtf8() + "\n================\n"));
     QCOMPARE(out.commandCount(), removed.size());
-    QCOMPARE(popups.runners().size(), removed.size());
-    for (int i = 0; i < removed.size(); ++i) {
+    // One popup for the whole set, opening on the first entry.
+    QCOMPARE(popups.runners().size(), 1);
+    QCOMPARE(popups.runners()[0].title, QString("FT_DELETE"));
+    QCOMPARE(popups.runners()[0].instruction, "FT_DELETING" + removed[0]);
+    for (int i = 0; i < removed.size(); ++i)
         QVERIFY(out.ran(ShellCommands::removeCommand(m_dir + "/" + removed[i])));
-        QCOMPARE(popups.runners()[i].title, removed[i]);
-        QCOMPARE(popups.runners()[i].instruction, "FT_DELETING" + removed[i]);
-    }
     QVERIFY(documents.opened.isEmpty());
     QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
     QCOMPARE(w->currentFolder(), m_dir);

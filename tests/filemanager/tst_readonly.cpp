@@ -40,7 +40,7 @@ void addOperationColumns()
     QTest::addColumn<QString>("target");        // destination folder, or the new name
     QTest::addColumn<QStringList>("done");      // the entries the command really deleted or moved
     QTest::addColumn<QStringList>("copied");    // moved entries that arrive but also stay
-    QTest::addColumn<int>("logOpenings");   // one for each refused command
+    QTest::addColumn<int>("logOpenings");   // one when any command was refused
 }
 
 QString inBox(const QString &box, const QString &rel)
@@ -126,10 +126,12 @@ void runAndCheck(fileDialog *w, const HandsetRoot &root, const QString &box)
 
     QVERIFY2(documents.opened.size() == logOpenings, readFile(deathDlg::execLogPath()).constData());
     QCOMPARE(documents.opened, QStringList(logOpenings, deathDlg::execLogPath()));
-    // A lone refused command leaves its reason in the log; a selection's log
-    // holds the output of its last command, which may have gone through.
-    if (logOpenings > 0 && !op.endsWith(QLatin1String("-checked")))
+    // A refused command leaves its reason in the log; a selection's one log
+    // also names each entry that was refused.
+    if (logOpenings > 0)
         QVERIFY(!readFile(deathDlg::execLogPath()).isEmpty());
+    if (logOpenings > 0 && op.endsWith(QLatin1String("-checked")))
+        QVERIFY(readFile(deathDlg::execLogPath()).contains("FT_LOG_ENTRY_FAILED"));
     const Snapshot after = snapshot(root.path(), skip);
     const Snapshot expected = expectedAfter(before, boxRel, op, folder, done, copied, target);
     QVERIFY2(after == expected, qPrintable(describeDifference(after, expected)));
@@ -223,7 +225,7 @@ void ReadOnlyChild::operation_data()
     QTest::newRow("checked-move-with-write-protected-folder")
         << "move-checked" << "open" << withGuarded << "dst" << freeOnes << none << 1;
     QTest::newRow("checked-move-into-read-only-folder")
-        << "move-checked" << "open" << freeOnes << "lockeddst" << none << none << 2;
+        << "move-checked" << "open" << freeOnes << "lockeddst" << none << none << 1;
 
     QTest::newRow("delete-write-protected-file")
         << "delete" << "open" << QStringList{"protected.txt"} << "" << QStringList{"protected.txt"} << none << 0;

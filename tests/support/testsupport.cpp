@@ -75,8 +75,12 @@ void armWatchdog(ZPopup *popup, int timeoutMs)
 }
 
 // A popup without any soft-key label waits for no key: it closes by itself.
+// So does the please-wait popup, though it offers Cancel: a test that means
+// to press it does so on its own.
 bool waitsForKey(ZPopup *popup)
 {
+    if (popup->inherits("deathDlg"))
+        return false;
     const ZSoftKey *keys = popup->getSoftKey();
     return keys && (!keys->shownText(0).isEmpty() || !keys->shownText(1).isEmpty());
 }

@@ -47,8 +47,8 @@ private:
 //     QVERIFY(answer.wasAnswered());
 //
 // Several can be armed at once; they are used in the order they were armed.
-// A popup that shows no soft-key label at all (a please-wait popup, which
-// closes by itself) takes no answer; every other popup whose exec() runs takes
+// A popup that shows no soft-key label at all, and the please-wait popup
+// (deathDlg), which close by themselves, take no answer; every other popup whose exec() runs takes
 // the next armed one.
 // A popup nobody answers within the timeout (10 s when nothing is armed) is
 // closed with 0 and counted as unanswered, so a test never hangs. A failed

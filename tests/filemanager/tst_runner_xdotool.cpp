@@ -1,0 +1,227 @@
+// The real file manager under a virtual X display, ended while a copy runs
+// behind its please-wait popup: by a signal, as the phone or a terminal ends
+// a program, or by losing its display. Nothing of the command may stay.
+#include "testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+// The processes of a group that still run (zombies run nothing).
+QList<int> runningInGroup(int group)
+{
+    QList<int> found;
+    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray stat = TestSupport::readFile("/proc/" + pid + "/stat");
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toInt() == group && fields[0] != "Z")
+            found << pid.toInt();
+    }
+    return found;
+}
+
+int groupOf(int pid)
+{
+    const QByteArray stat = TestSupport::readFile("/proc/" + QString::number(pid) + "/stat");
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 2 ? fields[2].toInt() : 0;
+}
+
+}
+
+class tst_runner_xdotool : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void endedDuringACopy_data();
+    void endedDuringACopy();
+
+private:
+    QByteArray xdotool(const QStringList &args, bool *ok = nullptr);
+    bool keys(const QStringList &keyNames);
+    bool startProgram(QProcess &program, const QString &handsetRoot, const QString &work, const QString &bin);
+
+    QProcess m_xvfb;
+    QString m_display;
+};
+
+void tst_runner_xdotool::initTestCase()
+{
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+        QSKIP("Xvfb or xdotool is not installed");
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms/libqxcb.so"))
+        QSKIP("Qt's xcb platform plugin is not installed");
+    QVERIFY(QFile::exists(HANDSET_BIN_DIR "/filemanager"));
+
+    // Xvfb picks a free display itself and writes its number to the fd given.
+    // No lock file and no socket file: nothing is written outside the test's folders.
+    m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    m_xvfb.start("Xvfb", {"-displayfd", "1", "-nolock", "-screen", "0", "480x640x24", "-nolisten", "tcp", "-nolisten",
+                          "unix"});
+    if (!m_xvfb.waitForStarted(5000))
+        QFAIL("Xvfb did not start");
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray number;
+    while (clock.elapsed() < 15000 && !number.contains('\n')) {
+        m_xvfb.waitForReadyRead(200);
+        number += m_xvfb.readAllStandardOutput();
+        if (m_xvfb.state() == QProcess::NotRunning)
+            break;
+    }
+    number = number.trimmed();
+    if (number.isEmpty()) {
+        // Some servers refuse "-nolisten unix" (abstract sockets only); try with the socket.
+        m_xvfb.kill();
+        m_xvfb.waitForFinished(2000);
+        m_xvfb.start("Xvfb", {"-displayfd", "1", "-nolock", "-screen", "0", "480x640x24", "-nolisten", "tcp"});
+        QVERIFY(m_xvfb.waitForStarted(5000));
+        clock.restart();
+        while (clock.elapsed() < 15000 && !number.contains('\n')) {
+            m_xvfb.waitForReadyRead(200);
+            number += m_xvfb.readAllStandardOutput();
+        }
+        number = number.trimmed();
+    }
+    QVERIFY2(!number.isEmpty(), m_xvfb.readAllStandardError().constData());
+    m_display = ":" + QString::fromLatin1(number);
+}
+
+void tst_runner_xdotool::cleanupTestCase()
+{
+    if (m_xvfb.state() != QProcess::NotRunning) {
+        m_xvfb.terminate();
+        if (!m_xvfb.waitForFinished(3000)) {
+            m_xvfb.kill();
+            m_xvfb.waitForFinished(2000);
+        }
+    }
+}
+
+QByteArray tst_runner_xdotool::xdotool(const QStringList &args, bool *ok)
+{
+    const TestSupport::ProcessResult result =
+        TestSupport::runProcess("xdotool", args, {"DISPLAY=" + m_display}, 15000);
+    if (ok)
+        *ok = result.exitCode == 0;
+    if (result.exitCode != 0)
+        qWarning("xdotool %s: %s", qPrintable(args.join(' ')), result.err.constData());
+    return result.out;
+}
+
+bool tst_runner_xdotool::keys(const QStringList &keyNames)
+{
+    // The window on top (the newest one mapped) is the one a user sees and types into.
+    bool ok = false;
+    const QList<QByteArray> ids =
+        xdotool({"search", "--sync", "--onlyvisible", "--class", "filemanager"}, &ok).trimmed().split('\n');
+    if (!ok || ids.isEmpty() || ids.last().isEmpty())
+        return false;
+    const QString window = QString::fromLatin1(ids.last());
+    xdotool({"windowfocus", "--sync", window}, &ok);
+    if (!ok)
+        return false;
+    for (const QString &key : keyNames) {
+        xdotool({"key", "--clearmodifiers", key}, &ok);
+        if (!ok)
+            return false;
+        QTest::qWait(150);
+    }
+    return true;
+}
+
+bool tst_runner_xdotool::startProgram(QProcess &program, const QString &handsetRoot, const QString &work, const QString &bin)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("EZX_ROOT", handsetRoot);
+    env.insert("PATH", bin + ":" + env.value("PATH"));
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(work);
+    program.start(HANDSET_BIN_DIR "/filemanager", {work});
+    return program.waitForStarted(10000);
+}
+
+void tst_runner_xdotool::endedDuringACopy_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("terminated") << "SIGTERM";
+    QTest::newRow("hung-up") << "SIGHUP";
+    QTest::newRow("display-lost") << "windowkill";
+}
+
+void tst_runner_xdotool::endedDuringACopy()
+{
+    QFETCH(QString, how);
+    TestSupport::HandsetRoot root;
+    QVERIFY(root.isValid());
+    const QString work = root.work();
+    QVERIFY(QDir().mkpath(work + "/sub"));
+    QVERIFY(TestSupport::writeFile(work + "/note.bin", QByteArray(1 << 20, 'n')));
+    // A copy onto a stalled card: a piece arrives, then nothing, ever.
+    const QString bin = root.path() + "/bin";
+    const QString pids = root.path() + "/pids";
+    QVERIFY(TestSupport::writeFile(bin + "/cp", "#!/bin/sh\n"
+                                                "dd if=\"$3\" of=\"$4$(basename \"$3\")\" bs=4096 count=1 status=none\n"
+                                                "echo $$ >> '" + QFile::encodeName(pids) + "'\n"
+                                                "sleep 1000\n"));
+    QVERIFY(QFile::setPermissions(bin + "/cp", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QProcess program;
+    QVERIFY(startProgram(program, root.path(), work, bin));
+    auto stop = qScopeGuard([&program] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(3000);
+        }
+    });
+    // Rows "..", "sub", "note.bin": Options > Manage > Copy on note.bin, into
+    // sub, Copy here, Yes.
+    QVERIFY(keys({"Down", "Down", "Down", "F1", "Down", "Return", "Down", "Down", "Return"}));
+    QVERIFY(keys({"Down", "Down", "Return", "F1", "Down", "Return"}));
+    QTest::qWait(300);
+    QVERIFY(keys({"F1"}));
+    QVERIFY2(TestSupport::waitFor([&] { return QFile::exists(pids); }, 10000), program.readAllStandardError().constData());
+    const int slowCp = TestSupport::readFile(pids).trimmed().toInt();
+    const int group = groupOf(slowCp);
+    QVERIFY(group > 0);
+    QVERIFY(group != program.processId());
+    QVERIFY(runningInGroup(group).size() >= 2);
+
+    if (how == "windowkill") {
+        bool ok = false;
+        const QList<QByteArray> ids =
+            xdotool({"search", "--onlyvisible", "--class", "filemanager"}, &ok).trimmed().split('\n');
+        QVERIFY(ok && !ids.isEmpty());
+        xdotool({"windowkill", QString::fromLatin1(ids.first())}, &ok);
+        QVERIFY(ok);
+    } else {
+        ::kill(pid_t(program.processId()), how == "SIGTERM" ? SIGTERM : SIGHUP);
+    }
+    QVERIFY(program.waitForFinished(10000));
+    QVERIFY2(TestSupport::waitFor([&] { return runningInGroup(group).isEmpty(); }, 3000),
+             qPrintable(QString::number(runningInGroup(group).size())));
+    if (how != "windowkill") {
+        // Ended as by Quit: the half copy is gone and the source is whole.
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!QFile::exists(work + "/sub/note.bin"));
+        QCOMPARE(QFileInfo(work + "/note.bin").size(), qint64(1 << 20));
+    }
+}
+
+QTEST_MAIN(tst_runner_xdotool)
+#include "tst_runner_xdotool.moc"
