@@ -205,17 +205,27 @@ start_from_entry() { # <what> <entry> <root> <name>
     exec_argv "$entry" || { fail "$what: no Exec line in $entry"; return 1; }
     argv[0]=$root${argv[0]}
     err=$tmp/$name.err
-    (cd "$tmp/work" && exec "${argv[@]}") </dev/null >"$tmp/$name.out" 2>"$err" &
+    # Emptied here, not by the redirection: that happens in the child only
+    # after the fork, and until then the loop below would read what the last
+    # start of this program said.
+    : >"$err" && : >"$tmp/$name.out" || { fail "$what: cannot empty $err"; return 1; }
+    (cd "$tmp/work" && exec "${argv[@]}") </dev/null >>"$tmp/$name.out" 2>>"$err" &
     pid=$!
+    local why="it did not paint in 60 s" started=$SECONDS
     for ((i = 0; i < 600; i++)); do
-        grep -qx 'handset: first paint' "$err" && break
-        kill -0 "$pid" 2>/dev/null || break
+        grep -qx 'handset: first paint' "$err" && { why="it said it painted"; break; }
+        kill -0 "$pid" 2>/dev/null || { why="it ended"; break; }
         sleep 0.1
     done
     if ! grep -qx 'handset: first paint' "$err" || ! kill -0 "$pid" 2>/dev/null; then
-        local status=running
+        local status=running state
+        # Enough to tell a slow start from a wrong file or a wrong process.
+        state=$(sed 's/^.*) //; s/ .*//' "/proc/$pid/stat" 2>/dev/null)
         kill -0 "$pid" 2>/dev/null || { wait "$pid"; status="ended with status $?"; pid=; }
-        fail "$what: $name started from its menu entry did not come up ($status); it said:"
+        fail "$what: $name started from its menu entry did not come up ($status); the wait ended after" \
+            "$i rounds ($((SECONDS - started)) s) as $why; process state '${state:-none}'," \
+            "command '$( [ -n "$pid" ] && tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)';" \
+            "$err holds $(stat -c %s -- "$err" 2>/dev/null || echo no) bytes; it said:"
         cat "$err" >&2
         stop_program
         return 1
