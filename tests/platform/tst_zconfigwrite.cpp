@@ -333,7 +333,9 @@ void TstZConfigWrite::oddFilesReadAsMissing()
     const QStringList groups = config.groupList();
     const bool written = config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("new"));
     qInstallMessageHandler(previous);
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    // A FIFO or a device that blocked would stand here for good; the bound is
+    // loose, since the sanitized build reads and writes the ordinary files slowly.
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
 
     QCOMPARE(read, QStringLiteral("<default>"));
     QVERIFY(flag);
