@@ -19,13 +19,7 @@ if ! command -v Xvfb >/dev/null; then
 fi
 cmake -S "$repo" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target bench_listing bench_minimal filemanager Vorlaine
-display=
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || { echo "bench/listing/xvfb.sh: no free display" >&2; exit 1; }
-Xvfb "$display" -screen 0 480x640x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+# shellcheck source=bench/private-xvfb.sh
+. "$repo/bench/private-xvfb.sh"
+bench_start_xvfb bench/listing/xvfb.sh
 DISPLAY=$display "$build/bin/bench_listing" --platform=xcb "$@"

@@ -28,124 +28,123 @@ QPixmap standardIcon(QStyle::StandardPixmap which, int size)
     return style->standardIcon(which).pixmap(size, size);
 }
 
-// A green disc with a white arrow pointing up: the row that leads to the parent folder.
-QPixmap upArrowIcon()
+// An icon-sized transparent pixmap that draw(painter, size) paints with antialiasing.
+template <typename Draw>
+QPixmap paintedIcon(Draw draw)
 {
     const int s = Handset::Look::IconSize;
     QPixmap pm(s, s);
     pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Handset::Look::upArrowEdge(), 1));
-    p.setBrush(Handset::Look::upArrowFill());
-    p.drawEllipse(QRectF(0.5, 0.5, s - 1, s - 1));
-    QPainterPath arrow;
-    arrow.moveTo(s / 2.0, 3);
-    arrow.lineTo(s - 3.5, s / 2.0);
-    arrow.lineTo(s / 2.0 + 1.6, s / 2.0);
-    arrow.lineTo(s / 2.0 + 1.6, s - 3.5);
-    arrow.lineTo(s / 2.0 - 1.6, s - 3.5);
-    arrow.lineTo(s / 2.0 - 1.6, s / 2.0);
-    arrow.lineTo(3.5, s / 2.0);
-    arrow.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(Handset::Look::upArrowMark());
-    p.drawPath(arrow);
+    {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p, s);
+    }
     return pm;
+}
+
+// A green disc with a white arrow pointing up: the row that leads to the parent folder.
+QPixmap upArrowIcon()
+{
+    return paintedIcon([](QPainter &p, int s) {
+        p.setPen(QPen(Handset::Look::upArrowEdge(), 1));
+        p.setBrush(Handset::Look::upArrowFill());
+        p.drawEllipse(QRectF(0.5, 0.5, s - 1, s - 1));
+        QPainterPath arrow;
+        arrow.moveTo(s / 2.0, 3);
+        arrow.lineTo(s - 3.5, s / 2.0);
+        arrow.lineTo(s / 2.0 + 1.6, s / 2.0);
+        arrow.lineTo(s / 2.0 + 1.6, s - 3.5);
+        arrow.lineTo(s / 2.0 - 1.6, s - 3.5);
+        arrow.lineTo(s / 2.0 - 1.6, s / 2.0);
+        arrow.lineTo(3.5, s / 2.0);
+        arrow.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(Handset::Look::upArrowMark());
+        p.drawPath(arrow);
+    });
 }
 
 // A manila folder with a tab: drawn here rather than asked of the style, whose
 // icon lookup and image decoding would sit on every program's start.
 QPixmap folderIcon()
 {
-    const int s = Handset::Look::IconSize;
-    QPixmap pm(s, s);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor edge(0x9a, 0x6b, 0x12);
-    QPainterPath back;
-    back.moveTo(1.5, 3.5);
-    back.lineTo(s * 0.42, 3.5);
-    back.lineTo(s * 0.52, 5.5);
-    back.lineTo(s - 1.5, 5.5);
-    back.lineTo(s - 1.5, s - 2.5);
-    back.lineTo(1.5, s - 2.5);
-    back.closeSubpath();
-    p.setPen(QPen(edge, 1));
-    p.setBrush(QColor(0xe8, 0xb8, 0x4a));
-    p.drawPath(back);
-    p.setBrush(QColor(0xf7, 0xd3, 0x6e));
-    p.drawRect(QRectF(1.5, 7.5, s - 3, s - 10));
-    return pm;
+    return paintedIcon([](QPainter &p, int s) {
+        const QColor edge(0x9a, 0x6b, 0x12);
+        QPainterPath back;
+        back.moveTo(1.5, 3.5);
+        back.lineTo(s * 0.42, 3.5);
+        back.lineTo(s * 0.52, 5.5);
+        back.lineTo(s - 1.5, 5.5);
+        back.lineTo(s - 1.5, s - 2.5);
+        back.lineTo(1.5, s - 2.5);
+        back.closeSubpath();
+        p.setPen(QPen(edge, 1));
+        p.setBrush(QColor(0xe8, 0xb8, 0x4a));
+        p.drawPath(back);
+        p.setBrush(QColor(0xf7, 0xd3, 0x6e));
+        p.drawRect(QRectF(1.5, 7.5, s - 3, s - 10));
+    });
 }
 
 // A sheet of paper with a folded corner and a few lines of text.
 QPixmap fileIcon()
 {
-    const int s = Handset::Look::IconSize;
-    QPixmap pm(s, s);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal left = 3.5, right = s - 3.5, top = 1.5, bottom = s - 1.5, fold = 4;
-    QPainterPath sheet;
-    sheet.moveTo(left, top);
-    sheet.lineTo(right - fold, top);
-    sheet.lineTo(right, top + fold);
-    sheet.lineTo(right, bottom);
-    sheet.lineTo(left, bottom);
-    sheet.closeSubpath();
-    p.setPen(QPen(QColor(0x5a, 0x66, 0x78), 1));
-    p.setBrush(Qt::white);
-    p.drawPath(sheet);
-    QPainterPath corner;
-    corner.moveTo(right - fold, top);
-    corner.lineTo(right - fold, top + fold);
-    corner.lineTo(right, top + fold);
-    p.setBrush(QColor(0xd0, 0xd8, 0xe4));
-    p.drawPath(corner);
-    p.setPen(QPen(QColor(0x9a, 0xa8, 0xbc), 1));
-    for (qreal y = top + fold + 3; y < bottom - 2; y += 3)
-        p.drawLine(QPointF(left + 2.5, y), QPointF(right - 2.5, y));
-    return pm;
+    return paintedIcon([](QPainter &p, int s) {
+        const qreal left = 3.5, right = s - 3.5, top = 1.5, bottom = s - 1.5, fold = 4;
+        QPainterPath sheet;
+        sheet.moveTo(left, top);
+        sheet.lineTo(right - fold, top);
+        sheet.lineTo(right, top + fold);
+        sheet.lineTo(right, bottom);
+        sheet.lineTo(left, bottom);
+        sheet.closeSubpath();
+        p.setPen(QPen(QColor(0x5a, 0x66, 0x78), 1));
+        p.setBrush(Qt::white);
+        p.drawPath(sheet);
+        QPainterPath corner;
+        corner.moveTo(right - fold, top);
+        corner.lineTo(right - fold, top + fold);
+        corner.lineTo(right, top + fold);
+        p.setBrush(QColor(0xd0, 0xd8, 0xe4));
+        p.drawPath(corner);
+        p.setPen(QPen(QColor(0x9a, 0xa8, 0xbc), 1));
+        for (qreal y = top + fold + 3; y < bottom - 2; y += 3)
+            p.drawLine(QPointF(left + 2.5, y), QPointF(right - 2.5, y));
+    });
 }
 
 // An hourglass for the please-wait popups.
 QPixmap hourglassIcon()
 {
-    const int s = Handset::Look::IconSize;
-    QPixmap pm(s, s);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Handset::Look::hourglassFrame(), 1.6));
-    p.drawLine(QPointF(3, 1.5), QPointF(s - 3, 1.5));
-    p.drawLine(QPointF(3, s - 1.5), QPointF(s - 3, s - 1.5));
-    QPainterPath glass;
-    glass.moveTo(4.5, 2.5);
-    glass.lineTo(s - 4.5, 2.5);
-    glass.lineTo(s / 2.0 + 1, s / 2.0);
-    glass.lineTo(s - 4.5, s - 2.5);
-    glass.lineTo(4.5, s - 2.5);
-    glass.lineTo(s / 2.0 - 1, s / 2.0);
-    glass.closeSubpath();
-    p.setPen(QPen(Handset::Look::hourglassEdge(), 1));
-    p.setBrush(Handset::Look::hourglassGlass());
-    p.drawPath(glass);
-    QPainterPath sand;
-    sand.moveTo(5.5, s - 3);
-    sand.lineTo(s - 5.5, s - 3);
-    sand.lineTo(s / 2.0, s / 2.0 + 2);
-    sand.closeSubpath();
-    sand.moveTo(6.5, 4);
-    sand.lineTo(s - 6.5, 4);
-    sand.lineTo(s / 2.0, s / 2.0 - 1);
-    sand.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(Handset::Look::hourglassSand());
-    p.drawPath(sand);
-    return pm;
+    return paintedIcon([](QPainter &p, int s) {
+        p.setPen(QPen(Handset::Look::hourglassFrame(), 1.6));
+        p.drawLine(QPointF(3, 1.5), QPointF(s - 3, 1.5));
+        p.drawLine(QPointF(3, s - 1.5), QPointF(s - 3, s - 1.5));
+        QPainterPath glass;
+        glass.moveTo(4.5, 2.5);
+        glass.lineTo(s - 4.5, 2.5);
+        glass.lineTo(s / 2.0 + 1, s / 2.0);
+        glass.lineTo(s - 4.5, s - 2.5);
+        glass.lineTo(4.5, s - 2.5);
+        glass.lineTo(s / 2.0 - 1, s / 2.0);
+        glass.closeSubpath();
+        p.setPen(QPen(Handset::Look::hourglassEdge(), 1));
+        p.setBrush(Handset::Look::hourglassGlass());
+        p.drawPath(glass);
+        QPainterPath sand;
+        sand.moveTo(5.5, s - 3);
+        sand.lineTo(s - 5.5, s - 3);
+        sand.lineTo(s / 2.0, s / 2.0 + 2);
+        sand.closeSubpath();
+        sand.moveTo(6.5, 4);
+        sand.lineTo(s - 6.5, 4);
+        sand.lineTo(s / 2.0, s / 2.0 - 1);
+        sand.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(Handset::Look::hourglassSand());
+        p.drawPath(sand);
+    });
 }
 
 QPixmap drawnIcon(const QString &name)

@@ -1,16 +1,13 @@
 #pragma once
 
-#include "zpopup.h"
-
-class QLabel;
-class QTimer;
+#include "handsettextpopup.h"
 
 // A message over the lower part of the screen. Type 1 asks: the left key
 // answers yes (exec() returns 1), the right key no (0). Type 2 informs: its
 // one key, OK on the left, closes it with 1, and so do Select and Return; the
 // right key closes it with 0.
 // With a timeout above 0 it closes by itself with 0 that long after it shows.
-class ZMessageDlg : public ZPopup {
+class ZMessageDlg : public HandsetTextPopup {
     Q_OBJECT
 public:
     enum Type { TypeAsk = 1, TypeInform = 2 };
@@ -19,15 +16,8 @@ public:
                 QWidget *parent = nullptr, const char *name = nullptr, bool modal = true, int flags = 0);
     ~ZMessageDlg() override;
 
-    QString text() const;
     int dialogType() const { return m_dialogType; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
-    QLabel *m_text = nullptr;
-    QTimer *m_timer = nullptr;
     int m_dialogType = TypeAsk;
 };

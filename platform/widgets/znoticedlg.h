@@ -1,29 +1,19 @@
 #pragma once
 
-#include "zpopup.h"
-
-class QLabel;
-class QTimer;
+#include "handsettextpopup.h"
 
 // A modal notice with a title and a message. It closes on either soft key (and
 // on Select and Return, like its OK key), or by itself after `time`
 // milliseconds when time is above 0.
-class ZNoticeDlg : public ZPopup {
+class ZNoticeDlg : public HandsetTextPopup {
     Q_OBJECT
 public:
     ZNoticeDlg(int type, int time, const QString &title, const QString &text, QWidget *parent = nullptr,
                const char *name = nullptr, bool modal = true, int flags = 0);
     ~ZNoticeDlg() override;
 
-    QString text() const;
     int time() const { return m_time; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
-    QLabel *m_text = nullptr;
-    QTimer *m_timer = nullptr;
     int m_time = 0;
 };

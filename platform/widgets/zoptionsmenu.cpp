@@ -44,32 +44,33 @@ int ZOptionsMenu::insertEntry(const Entry &entry, int index)
     return e.id;
 }
 
-int ZOptionsMenu::insertItem(const QString &text, const QPixmap *, QObject *receiver, const char *member,
-                             bool enabled, bool checkable, bool checked, int id, int index, bool separator)
+ZOptionsMenu::Entry ZOptionsMenu::plainEntry(const QString &text, bool enabled, bool checkable, bool checked,
+                                             bool separator, int id)
 {
     Entry e;
     e.text = text;
-    e.receiver = receiver;
-    e.member = memberSignature(member);
     e.enabled = enabled;
     e.checkable = checkable;
     e.checked = checked;
     e.separator = separator;
     e.id = id;
+    return e;
+}
+
+int ZOptionsMenu::insertItem(const QString &text, const QPixmap *, QObject *receiver, const char *member,
+                             bool enabled, bool checkable, bool checked, int id, int index, bool separator)
+{
+    Entry e = plainEntry(text, enabled, checkable, checked, separator, id);
+    e.receiver = receiver;
+    e.member = memberSignature(member);
     return insertEntry(e, index);
 }
 
 int ZOptionsMenu::insertItem(const QString &text, ZOptionsMenu *submenu, const QPixmap *, bool enabled, int id,
                              int index, bool checkable, bool checked, bool separator)
 {
-    Entry e;
-    e.text = text;
+    Entry e = plainEntry(text, enabled, checkable, checked, separator, id);
     e.submenu = submenu;
-    e.enabled = enabled;
-    e.checkable = checkable;
-    e.checked = checked;
-    e.separator = separator;
-    e.id = id;
     return insertEntry(e, index);
 }
 

@@ -77,6 +77,8 @@ private:
         bool separator = false;
         int id = -1;
     };
+    // An entry with what both insertItem forms take; the caller adds its action or submenu.
+    static Entry plainEntry(const QString &text, bool enabled, bool checkable, bool checked, bool separator, int id);
     int insertEntry(const Entry &entry, int index);
     void moveCurrent(int step);
     int firstEnabled() const;

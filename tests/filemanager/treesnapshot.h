@@ -79,19 +79,25 @@ inline QString keyOf(const QByteArray &name)
     return key;
 }
 
-inline void snapshotInto(Snapshot &entries, const QByteArray &folder, const QString &prefix, const QStringList &skip)
+// The names in a folder as bytes, Qt's decoding aside: none when it can't be read.
+inline QList<QByteArray> entryNames(const QByteArray &folder)
 {
+    QList<QByteArray> names;
     DIR *dir = ::opendir(folder.constData());
     if (!dir)
-        return;
-    QList<QByteArray> names;
+        return names;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name != "." && name != "..")
             names << name;
     }
     ::closedir(dir);
-    for (const QByteArray &name : names) {
+    return names;
+}
+
+inline void snapshotInto(Snapshot &entries, const QByteArray &folder, const QString &prefix, const QStringList &skip)
+{
+    for (const QByteArray &name : entryNames(folder)) {
         const QByteArray path = folder + '/' + name;
         const QString rel = prefix + keyOf(name);
         const QString description = describeEntryAt(path);

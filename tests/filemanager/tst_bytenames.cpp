@@ -7,7 +7,6 @@
 #include "filenamebytes.h"
 #include "treesnapshot.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -29,17 +28,8 @@ void removeTree(const QByteArray &path)
         return;
     if (S_ISDIR(st.st_mode)) {
         ::chmod(path.constData(), 0700);
-        if (DIR *dir = ::opendir(path.constData())) {
-            QList<QByteArray> names;
-            while (const dirent *entry = ::readdir(dir)) {
-                const QByteArray name(entry->d_name);
-                if (name != "." && name != "..")
-                    names << name;
-            }
-            ::closedir(dir);
-            for (const QByteArray &name : names)
-                removeTree(path + '/' + name);
-        }
+        for (const QByteArray &name : entryNames(path))
+            removeTree(path + '/' + name);
         ::rmdir(path.constData());
     } else {
         ::unlink(path.constData());

@@ -1,13 +1,12 @@
 // The real file manager under a virtual X display, driven with xdotool's key
 // presses: copy a file into a subfolder as a user would.
 #include "testsupport.h"
+#include "virtualdisplay.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLibraryInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,8 +20,6 @@ private slots:
     void keysReachTheWindowAfterPopups();
 
 private:
-    // Runs xdotool on the virtual display; returns its standard output.
-    QByteArray xdotool(const QStringList &args, bool *ok = nullptr);
     // Focuses the newest visible window of the program and presses the keys.
     bool keys(const QStringList &keyNames);
     // Presses the keys wherever the focus is, as a user at the keypad does.
@@ -37,92 +34,26 @@ private:
     // Starts the real file manager on the virtual display, in folder `work`.
     bool startProgram(QProcess &program, const QString &handsetRoot, const QString &work);
 
-    QProcess m_xvfb;
-    QString m_display;
+    TestSupport::VirtualDisplay m_display;
 };
 
 void tst_fm_xdotool::initTestCase()
 {
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
-        QSKIP("Xvfb or xdotool is not installed");
-    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms/libqxcb.so"))
-        QSKIP("Qt's xcb platform plugin is not installed");
+    const QString missing = TestSupport::VirtualDisplay::missingTools();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
     QVERIFY(QFile::exists(HANDSET_BIN_DIR "/filemanager"));
-
-    // Xvfb picks a free display itself and writes its number to the fd given.
-    // No lock file and no socket file: nothing is written outside the test's folders.
-    m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-    m_xvfb.start("Xvfb", {"-displayfd", "1", "-nolock", "-screen", "0", "480x640x24", "-nolisten", "tcp", "-nolisten",
-                          "unix"});
-    if (!m_xvfb.waitForStarted(5000))
-        QFAIL("Xvfb did not start");
-    QElapsedTimer clock;
-    clock.start();
-    QByteArray number;
-    while (clock.elapsed() < 15000 && !number.contains('\n')) {
-        m_xvfb.waitForReadyRead(200);
-        number += m_xvfb.readAllStandardOutput();
-        if (m_xvfb.state() == QProcess::NotRunning)
-            break;
-    }
-    number = number.trimmed();
-    if (number.isEmpty()) {
-        // Some servers refuse "-nolisten unix" (abstract sockets only); try with the socket.
-        m_xvfb.kill();
-        m_xvfb.waitForFinished(2000);
-        m_xvfb.start("Xvfb", {"-displayfd", "1", "-nolock", "-screen", "0", "480x640x24", "-nolisten", "tcp"});
-        QVERIFY(m_xvfb.waitForStarted(5000));
-        clock.restart();
-        while (clock.elapsed() < 15000 && !number.contains('\n')) {
-            m_xvfb.waitForReadyRead(200);
-            number += m_xvfb.readAllStandardOutput();
-        }
-        number = number.trimmed();
-    }
-    QVERIFY2(!number.isEmpty(), m_xvfb.readAllStandardError().constData());
-    m_display = ":" + QString::fromLatin1(number);
+    QVERIFY2(m_display.start(), qPrintable(m_display.error()));
 }
 
 void tst_fm_xdotool::cleanupTestCase()
 {
-    if (m_xvfb.state() != QProcess::NotRunning) {
-        m_xvfb.terminate();
-        if (!m_xvfb.waitForFinished(3000)) {
-            m_xvfb.kill();
-            m_xvfb.waitForFinished(2000);
-        }
-    }
-}
-
-QByteArray tst_fm_xdotool::xdotool(const QStringList &args, bool *ok)
-{
-    const TestSupport::ProcessResult result =
-        TestSupport::runProcess("xdotool", args, {"DISPLAY=" + m_display}, 15000);
-    if (ok)
-        *ok = result.exitCode == 0;
-    if (result.exitCode != 0)
-        qWarning("xdotool %s: %s", qPrintable(args.join(' ')), result.err.constData());
-    return result.out;
+    m_display.stop();
 }
 
 bool tst_fm_xdotool::keys(const QStringList &keyNames)
 {
-    // The window on top (the newest one mapped) is the one a user sees and types into.
-    bool ok = false;
-    const QList<QByteArray> ids =
-        xdotool({"search", "--sync", "--onlyvisible", "--class", "filemanager"}, &ok).trimmed().split('\n');
-    if (!ok || ids.isEmpty() || ids.last().isEmpty())
-        return false;
-    const QString window = QString::fromLatin1(ids.last());
-    xdotool({"windowfocus", "--sync", window}, &ok);
-    if (!ok)
-        return false;
-    for (const QString &key : keyNames) {
-        xdotool({"key", "--clearmodifiers", key}, &ok);
-        if (!ok)
-            return false;
-    }
-    return true;
+    return m_display.pressKeys("filemanager", keyNames);
 }
 
 bool tst_fm_xdotool::pressAsIs(const QStringList &keyNames)
@@ -130,9 +61,9 @@ bool tst_fm_xdotool::pressAsIs(const QStringList &keyNames)
     bool ok = true;
     for (const QString &key : keyNames) {
         if (key.startsWith("type:"))
-            xdotool({"type", "--delay", "30", key.mid(5)}, &ok);
+            m_display.xdotool({"type", "--delay", "30", key.mid(5)}, &ok);
         else
-            xdotool({"key", "--clearmodifiers", key}, &ok);
+            m_display.xdotool({"key", "--clearmodifiers", key}, &ok);
         if (!ok)
             return false;
     }
@@ -143,7 +74,7 @@ QList<QByteArray> tst_fm_xdotool::visibleWindows()
 {
     // xdotool search exits non-zero when nothing matches, which is an answer here.
     const TestSupport::ProcessResult result = TestSupport::runProcess(
-        "xdotool", {"search", "--onlyvisible", "--class", "filemanager"}, {"DISPLAY=" + m_display}, 15000);
+        "xdotool", {"search", "--onlyvisible", "--class", "filemanager"}, {"DISPLAY=" + m_display.name()}, 15000);
     QList<QByteArray> ids = result.out.trimmed().split('\n');
     ids.removeAll(QByteArray());
     return ids;
@@ -156,16 +87,14 @@ bool tst_fm_xdotool::waitForWindows(int count, const QByteArray &notThis)
         if (ids.size() != count || ids.last() == notThis)
             return false;
         const TestSupport::ProcessResult focus =
-            TestSupport::runProcess("xdotool", {"getwindowfocus"}, {"DISPLAY=" + m_display}, 15000);
+            TestSupport::runProcess("xdotool", {"getwindowfocus"}, {"DISPLAY=" + m_display.name()}, 15000);
         return focus.out.trimmed() == ids.last();
     }, 10000);
 }
 
 bool tst_fm_xdotool::startProgram(QProcess &program, const QString &handsetRoot, const QString &work)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", m_display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env = m_display.programEnvironment();
     env.insert("EZX_ROOT", handsetRoot);
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(work);

@@ -2,14 +2,12 @@
 // behind its please-wait popup: by a signal, as the phone or a terminal ends
 // a program, or by losing its display. Nothing of the command may stay.
 #include "testsupport.h"
+#include "virtualdisplay.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QLibraryInfo>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,104 +47,34 @@ private slots:
     void endedDuringACopy();
 
 private:
-    QByteArray xdotool(const QStringList &args, bool *ok = nullptr);
     bool keys(const QStringList &keyNames);
     bool startProgram(QProcess &program, const QString &handsetRoot, const QString &work, const QString &bin);
 
-    QProcess m_xvfb;
-    QString m_display;
+    TestSupport::VirtualDisplay m_display;
 };
 
 void tst_runner_xdotool::initTestCase()
 {
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
-        QSKIP("Xvfb or xdotool is not installed");
-    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms/libqxcb.so"))
-        QSKIP("Qt's xcb platform plugin is not installed");
+    const QString missing = TestSupport::VirtualDisplay::missingTools();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
     QVERIFY(QFile::exists(HANDSET_BIN_DIR "/filemanager"));
-
-    // Xvfb picks a free display itself and writes its number to the fd given.
-    // No lock file and no socket file: nothing is written outside the test's folders.
-    m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-    m_xvfb.start("Xvfb", {"-displayfd", "1", "-nolock", "-screen", "0", "480x640x24", "-nolisten", "tcp", "-nolisten",
-                          "unix"});
-    if (!m_xvfb.waitForStarted(5000))
-        QFAIL("Xvfb did not start");
-    QElapsedTimer clock;
-    clock.start();
-    QByteArray number;
-    while (clock.elapsed() < 15000 && !number.contains('\n')) {
-        m_xvfb.waitForReadyRead(200);
-        number += m_xvfb.readAllStandardOutput();
-        if (m_xvfb.state() == QProcess::NotRunning)
-            break;
-    }
-    number = number.trimmed();
-    if (number.isEmpty()) {
-        // Some servers refuse "-nolisten unix" (abstract sockets only); try with the socket.
-        m_xvfb.kill();
-        m_xvfb.waitForFinished(2000);
-        m_xvfb.start("Xvfb", {"-displayfd", "1", "-nolock", "-screen", "0", "480x640x24", "-nolisten", "tcp"});
-        QVERIFY(m_xvfb.waitForStarted(5000));
-        clock.restart();
-        while (clock.elapsed() < 15000 && !number.contains('\n')) {
-            m_xvfb.waitForReadyRead(200);
-            number += m_xvfb.readAllStandardOutput();
-        }
-        number = number.trimmed();
-    }
-    QVERIFY2(!number.isEmpty(), m_xvfb.readAllStandardError().constData());
-    m_display = ":" + QString::fromLatin1(number);
+    QVERIFY2(m_display.start(), qPrintable(m_display.error()));
 }
 
 void tst_runner_xdotool::cleanupTestCase()
 {
-    if (m_xvfb.state() != QProcess::NotRunning) {
-        m_xvfb.terminate();
-        if (!m_xvfb.waitForFinished(3000)) {
-            m_xvfb.kill();
-            m_xvfb.waitForFinished(2000);
-        }
-    }
-}
-
-QByteArray tst_runner_xdotool::xdotool(const QStringList &args, bool *ok)
-{
-    const TestSupport::ProcessResult result =
-        TestSupport::runProcess("xdotool", args, {"DISPLAY=" + m_display}, 15000);
-    if (ok)
-        *ok = result.exitCode == 0;
-    if (result.exitCode != 0)
-        qWarning("xdotool %s: %s", qPrintable(args.join(' ')), result.err.constData());
-    return result.out;
+    m_display.stop();
 }
 
 bool tst_runner_xdotool::keys(const QStringList &keyNames)
 {
-    // The window on top (the newest one mapped) is the one a user sees and types into.
-    bool ok = false;
-    const QList<QByteArray> ids =
-        xdotool({"search", "--sync", "--onlyvisible", "--class", "filemanager"}, &ok).trimmed().split('\n');
-    if (!ok || ids.isEmpty() || ids.last().isEmpty())
-        return false;
-    const QString window = QString::fromLatin1(ids.last());
-    xdotool({"windowfocus", "--sync", window}, &ok);
-    if (!ok)
-        return false;
-    for (const QString &key : keyNames) {
-        xdotool({"key", "--clearmodifiers", key}, &ok);
-        if (!ok)
-            return false;
-        QTest::qWait(150);
-    }
-    return true;
+    return m_display.pressKeys("filemanager", keyNames, 150);
 }
 
 bool tst_runner_xdotool::startProgram(QProcess &program, const QString &handsetRoot, const QString &work, const QString &bin)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", m_display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env = m_display.programEnvironment();
     env.insert("EZX_ROOT", handsetRoot);
     env.insert("PATH", bin + ":" + env.value("PATH"));
     program.setProcessEnvironment(env);
@@ -204,9 +132,9 @@ void tst_runner_xdotool::endedDuringACopy()
     if (how == "windowkill") {
         bool ok = false;
         const QList<QByteArray> ids =
-            xdotool({"search", "--onlyvisible", "--class", "filemanager"}, &ok).trimmed().split('\n');
+            m_display.xdotool({"search", "--onlyvisible", "--class", "filemanager"}, &ok).trimmed().split('\n');
         QVERIFY(ok && !ids.isEmpty());
-        xdotool({"windowkill", QString::fromLatin1(ids.first())}, &ok);
+        m_display.xdotool({"windowkill", QString::fromLatin1(ids.first())}, &ok);
         QVERIFY(ok);
     } else {
         ::kill(pid_t(program.processId()), how == "SIGTERM" ? SIGTERM : SIGHUP);

@@ -4,7 +4,6 @@
 #include "zconfig.h"
 #include "zconfigdocument.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -112,10 +111,6 @@ struct ChildResult {
 ChildResult runChild(const QStringList &vars, qint64 sizeLimit = -1)
 {
     QProcess child;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const QString &v : vars)
-        e.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
-    child.setProcessEnvironment(e);
     if (sizeLimit >= 0) {
         child.setChildProcessModifier([sizeLimit] {
             struct rlimit limit;
@@ -125,8 +120,7 @@ ChildResult runChild(const QStringList &vars, qint64 sizeLimit = -1)
             ::signal(SIGXFSZ, SIG_IGN);
         });
     }
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    TestSupport::startThisProgramAgain(child, vars);
     ChildResult r;
     if (!child.waitForFinished(20000)) {
         child.kill();
@@ -342,14 +336,9 @@ void TstZConfigFaults::killedWriterLeavesWholeFile()
     QVERIFY(writeFile(file, "; kept by hand\r\n[G0]\r\nk0 = start\r\n\r\n# tail comment\r\n"));
 
     const auto startBurst = [&](QProcess &child, quint64 seed) {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("TST_ZCF_MODE"), QStringLiteral("burst"));
-        e.insert(QStringLiteral("TST_ZCF_FILE"), file);
-        e.insert(QStringLiteral("TST_ZCF_SEED"), QString::number(seed));
-        e.insert(QStringLiteral("TST_ZCF_COUNT"), QString::number(count));
-        child.setProcessEnvironment(e);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        TestSupport::startThisProgramAgain(child, {QStringLiteral("TST_ZCF_MODE=burst"), QStringLiteral("TST_ZCF_FILE=") + file,
+                                                   QStringLiteral("TST_ZCF_SEED=") + QString::number(seed),
+                                                   QStringLiteral("TST_ZCF_COUNT=") + QString::number(count)});
         // "ready" comes after the first write: the fresh process could write.
         while (!child.canReadLine() && child.waitForReadyRead(10000)) {
         }

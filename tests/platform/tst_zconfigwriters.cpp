@@ -2,7 +2,6 @@
 #include "testsupport.h"
 #include "zconfig.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,12 +47,7 @@ QString keyOf(const QString &writer, int i)
 std::unique_ptr<QProcess> startChild(const QStringList &vars)
 {
     auto child = std::make_unique<QProcess>();
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const QString &v : vars)
-        e.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
-    child->setProcessEnvironment(e);
-    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child->start(QCoreApplication::applicationFilePath(), QStringList());
+    TestSupport::startThisProgramAgain(*child, vars);
     return child;
 }
 

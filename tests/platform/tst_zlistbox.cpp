@@ -56,10 +56,22 @@ private slots:
 private:
     // Fills the list; each letter is a row: s selectable, u not selectable, d disabled.
     void fill(const QString &pattern, const QString &itemType = QStringLiteral("%I%M"));
+    // What the screen shows of the list's rows, from the top of the view down
+    // `height` pixels, once the pending paints have run.
+    QImage shownRows(int height) const;
 
     std::unique_ptr<ZPopup> m_popup;
     ZListBox *m_list = nullptr;
 };
+
+QImage TestZListBox::shownRows(int height) const
+{
+    QCoreApplication::processEvents();
+    const QPoint at = m_list->viewport()->mapTo(m_popup.get(), QPoint(0, 0));
+    return m_popup->screen()
+        ->grabWindow(m_popup->winId(), at.x(), at.y(), m_list->viewport()->width(), height)
+        .toImage();
+}
 
 void TestZListBox::init()
 {
@@ -494,14 +506,7 @@ void TestZListBox::scrolledPaintMatchesFullPaint()
     const QString text = joined(names, &spans);
     m_list->appendRows(text, spans, 1, square(Qt::blue));
     QCoreApplication::processEvents();
-    QScreen *screen = m_popup->screen();
-    const auto shown = [&] {
-        QCoreApplication::processEvents();
-        const QPoint at = m_list->viewport()->mapTo(m_popup.get(), QPoint(0, 0));
-        return screen->grabWindow(m_popup->winId(), at.x(), at.y(), m_list->viewport()->width(),
-                                  m_list->viewport()->height())
-            .toImage();
-    };
+    const auto shown = [&] { return shownRows(m_list->viewport()->height()); };
     for (int i = 0; i < presses; ++i) {
         pressKey(m_popup.get(), Qt::Key(key));
         QCoreApplication::processEvents();
@@ -534,14 +539,7 @@ void TestZListBox::bulkRowsDrawLikeObjectRows()
     std::vector<ZTextSpan> spans;
     m_list->appendRows(joined(names, &spans), spans, 1, square(Qt::blue));
     QCoreApplication::processEvents();
-    QScreen *screen = m_popup->screen();
-    const auto shown = [&] {
-        QCoreApplication::processEvents();
-        const QPoint at = m_list->viewport()->mapTo(m_popup.get(), QPoint(0, 0));
-        return screen->grabWindow(m_popup->winId(), at.x(), at.y(), m_list->viewport()->width(),
-                                  names.size() * m_list->rowHeight())
-            .toImage();
-    };
+    const auto shown = [&] { return shownRows(names.size() * m_list->rowHeight()); };
     const QImage bulk = shown();
     // The same rows as objects.
     for (int i = 0; i < names.size(); ++i)

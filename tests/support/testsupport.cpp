@@ -295,11 +295,8 @@ bool processPosted()
     return waitFor([reached] { return *reached; });
 }
 
-ProcessResult runProcess(const QString &program, const QStringList &args, const QStringList &extraEnv,
-                         int timeoutMs, const QString &workingDir)
+QProcessEnvironment environmentWith(const QStringList &extraEnv)
 {
-    ProcessResult result;
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString &entry : extraEnv) {
         const int eq = entry.indexOf(QLatin1Char('='));
@@ -308,7 +305,22 @@ ProcessResult runProcess(const QString &program, const QStringList &args, const 
         else
             env.remove(entry);
     }
-    process.setProcessEnvironment(env);
+    return env;
+}
+
+void startThisProgramAgain(QProcess &child, const QStringList &vars)
+{
+    child.setProcessEnvironment(environmentWith(vars));
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+}
+
+ProcessResult runProcess(const QString &program, const QStringList &args, const QStringList &extraEnv,
+                         int timeoutMs, const QString &workingDir)
+{
+    ProcessResult result;
+    QProcess process;
+    process.setProcessEnvironment(environmentWith(extraEnv));
     if (!workingDir.isEmpty())
         process.setWorkingDirectory(workingDir);
     process.start(program, args);

@@ -9,6 +9,8 @@
 #include <Qt>
 #include <functional>
 
+class QProcess;
+class QProcessEnvironment;
 class QWidget;
 class ZPopup;
 
@@ -109,6 +111,13 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
 // has run, whatever the action under test queued has run before it. For the
 // checks that nothing happened. False when the sentinel never ran.
 bool processPosted();
+
+// The system environment with "NAME=value" entries set and bare "NAME" entries removed.
+QProcessEnvironment environmentWith(const QStringList &extraEnv);
+// Starts this test executable again as a child with the "NAME=value" entries
+// in its environment, its errors going to the test's own. Anything else about
+// the child (a modifier, its channels) is set on `child` before the call.
+void startThisProgramAgain(QProcess &child, const QStringList &vars);
 
 // Runs a program and gathers what it wrote; returns its exit code (-1 when it did not finish).
 struct ProcessResult {

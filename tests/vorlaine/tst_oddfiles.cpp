@@ -99,11 +99,7 @@ struct Seen {
 Seen runChild(const QString &folder)
 {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TST_ODD_FOLDER"), folder);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    startThisProgramAgain(child, {QStringLiteral("TST_ODD_FOLDER=") + folder});
     Seen seen;
     if (!child.waitForFinished(20000)) {
         child.kill();

@@ -4,9 +4,9 @@
 // config.ini show what was done.
 
 #include "actionsfixture.h"
+#include "virtualdisplay.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <memory>
 
@@ -22,23 +22,21 @@ private slots:
     void startLockAndStop();
 
 private:
-    bool startX();
     QByteArray xdotool(const QStringList &args, int timeoutMs = 10000);
     void keys(const QStringList &names);
 
     std::unique_ptr<HandsetRoot> m_root;
     std::unique_ptr<ProgramFolder> m_folder;
-    QProcess m_x;
+    VirtualDisplay m_display;
     QProcess m_vorlaine;
-    QString m_display;
     QString m_window;
 };
 
 void TestVorlaineXdotool::init()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("Xvfb or xdotool is not on PATH");
+    const QString missing = VirtualDisplay::missingTools();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
     m_root = std::make_unique<HandsetRoot>();
     QVERIFY(m_root->isValid());
     // The program runs from a folder of the test's own, through a link to the
@@ -46,54 +44,24 @@ void TestVorlaineXdotool::init()
     m_folder = std::make_unique<ProgramFolder>(m_root->path() + QStringLiteral("/apps/lock settings"));
     QVERIFY(m_folder->isValid());
     QVERIFY(QFile::link(QStringLiteral(HANDSET_BIN_DIR "/Vorlaine"), m_folder->path() + QStringLiteral("Vorlaine")));
-    QVERIFY(startX());
+    QVERIFY2(m_display.start(), qPrintable(m_display.error()));
 }
 
 void TestVorlaineXdotool::cleanup()
 {
-    for (QProcess *process : {&m_vorlaine, &m_x}) {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(3000);
-        }
+    if (m_vorlaine.state() != QProcess::NotRunning) {
+        m_vorlaine.kill();
+        m_vorlaine.waitForFinished(3000);
     }
+    m_display.stop();
     stopStrayDaemon();
     m_folder.reset();
     m_root.reset();
 }
 
-bool TestVorlaineXdotool::startX()
-{
-    // The server picks a free display and writes its number to fd 1. No lock
-    // file and no socket file: it leaves nothing behind in /tmp.
-    m_x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolock"),
-                                       QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("480x640x24"),
-                                       QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-nolisten"),
-                                       QStringLiteral("unix")});
-    if (!m_x.waitForStarted(5000))
-        return false;
-    if (!waitFor([this] { return m_x.canReadLine() || m_x.state() == QProcess::NotRunning; }, 10000))
-        return false;
-    const QByteArray number = m_x.readLine().trimmed();
-    if (number.isEmpty())
-        return false;
-    m_display = QLatin1Char(':') + QString::fromLatin1(number);
-    return true;
-}
-
 QByteArray TestVorlaineXdotool::xdotool(const QStringList &args, int timeoutMs)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral("xdotool"), args);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return QByteArray();
-    }
-    return process.readAllStandardOutput();
+    return m_display.xdotool(args, nullptr, timeoutMs);
 }
 
 void TestVorlaineXdotool::keys(const QStringList &names)
@@ -104,10 +72,7 @@ void TestVorlaineXdotool::keys(const QStringList &names)
 
 void TestVorlaineXdotool::startLockAndStop()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    m_vorlaine.setProcessEnvironment(env);
+    m_vorlaine.setProcessEnvironment(m_display.programEnvironment());
     m_vorlaine.setProcessChannelMode(QProcess::ForwardedChannels);
     m_vorlaine.start(m_folder->path() + QStringLiteral("Vorlaine"), QStringList());
     QVERIFY(m_vorlaine.waitForStarted(5000));
