@@ -127,9 +127,11 @@ void TestVorlaineProcess::initTestCase()
     QVERIFY(QFile::exists(HANDSET_BIN_DIR "/Vorlaine"));
     QVERIFY(m_runtime.isValid());
 
-    // Neither a TCP port nor a socket file: the display is reached through
-    // the abstract socket alone, so nothing is left behind.
-    m_display.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-nolisten", "unix", "-screen", "0",
+    // Neither a TCP port, a socket file nor a lock file: the display is
+    // reached through the abstract socket alone, so nothing is left behind,
+    // and the socket alone decides which display is free, as for the other
+    // suites' servers.
+    m_display.start("Xvfb", {"-displayfd", "1", "-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-screen", "0",
                              "240x320x24"});
     QVERIFY(m_display.waitForStarted(5000));
     QVERIFY(waitFor([this] { return m_display.canReadLine() || m_display.state() != QProcess::Running; }, 10000));
