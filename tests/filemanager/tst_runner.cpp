@@ -9,6 +9,7 @@
 #include "tmpfsmount.h"
 #include "treesnapshot.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -323,7 +324,14 @@ void tst_runner::cancelAfterTheCommandEnded()
         const pid_t shell = runner->processGroup();
         while (runningInGroup(shell) != QList<int>{shell})
             ::usleep(1000);
-        ::usleep(100000);
+        // The shell has reported the command once it waits to read the next
+        // one again (a pipe or socket read, not the wait for its subshell); a
+        // slow machine takes a while to get there.
+        QElapsedTimer waited;
+        waited.start();
+        while (!readFile(QString("/proc/%1/wchan").arg(shell)).contains("read") && waited.elapsed() < 5000)
+            ::usleep(1000);
+        ::usleep(20000);
         pressed = true;
         pressKey(runner, Qt::Key_F2);
     };
