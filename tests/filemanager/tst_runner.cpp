@@ -113,7 +113,7 @@ void tst_runner::init()
     QVERIFY(QDir().mkpath(m_dst));
     QByteArray big(4 << 20, '\0');
     for (int i = 0; i < big.size(); ++i)
-        big[i] = char((i * 7919) >> 5);
+        big[i] = char((quint32(i) * 7919u) >> 5);
     QVERIFY(writeFile(m_src + "/big.bin", big));
     QVERIFY(writeFile(m_src + "/small.txt", "small\n"));
     QVERIFY(writeFile(m_src + "/tree/inner/leaf", "leaf\n"));
