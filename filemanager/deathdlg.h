@@ -1,46 +1,32 @@
 #pragma once
 
+#include "commandrunner.h"
+#include "progressmeter.h"
 #include "zpopup.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 #include <sys/types.h>
 
 class HandsetLabel;
-class QSocketNotifier;
 class QTimer;
 
 // The please-wait popup that runs shell commands. It shows itself at once and
-// starts its first command 10 ms later from inside the caller's exec(). Each
-// command runs through /bin/sh as a child process in a process group of its
-// own while the event loop goes on, so the popup repaints, shows progress and
-// takes its Cancel key. All output goes to one exec log; the popup hides
-// itself when the last command has ended and opens the log when any failed.
+// starts its first command 10 ms later from inside the caller's exec(). The
+// commands run behind it in a CommandRunner while the event loop goes on, so
+// the popup repaints, shows progress (a ProgressMeter) and takes its Cancel
+// key. It hides itself when the last command has ended and opens the log
+// when any failed.
 class deathDlg : public ZPopup {
     Q_OBJECT
 public:
-    // Runs once a command has ended, before the next one starts: it gets the
-    // wait status and returns lines to add to the log (what was cleaned up
-    // after a failure, say).
-    using AfterCommand = std::function<QByteArray(int waitStatus)>;
-
-    // One command of the popup. name is what the popup and the log call the
-    // entry it works on (empty for a lone command); instruction is the popup's
-    // instruction text while it runs. prepare, when set, forms the command
-    // right before it runs, once the commands before it have changed what
-    // they changed.
-    struct Step {
-        QByteArray command;
-        QString name;
-        QString instruction;
-        AfterCommand after;
-        std::function<QByteArray()> prepare;
-    };
+    using AfterCommand = CommandRunner::AfterCommand;
+    using Step = CommandRunner::Step;
+    using Outcome = CommandRunner::Outcome;
 
     // The texts the popup shows and writes, from the caller's catalogue.
     // "%1"/"%2" are filled in; an empty text leaves its part out.
@@ -62,10 +48,7 @@ public:
     // Where the log is kept (ExecLog::path()).
     static QString execLogPath();
 
-    // Whether a wait status from the shell means the command failed: a shell
-    // that could not start (-1), was killed, or whose command was killed (the
-    // shell then exits with 128 + the signal) has failed as surely as one that
-    // reported an error.
+    // CommandRunner::commandFailed.
     static bool commandFailed(int waitStatus);
 
     // For the first (or only) command.
@@ -79,21 +62,12 @@ public:
     void measureWrites(const QString &destinationFolder, const QByteArrayList &sources);
     void measureRemovals(const QString &folder);
 
-    struct Outcome {
-        bool ran = false;
-        int waitStatus = -1;      // of the last command that ran
-        bool failed = false;      // any command failed or was stopped
-        bool cancelled = false;
-        QString logPath;          // the log written; empty when none could be
-        QString logError;         // why not
-        QStringList failedNames;  // entries whose command failed or was stopped
-    };
-    const Outcome &outcome() const { return m_outcome; }
+    const Outcome &outcome() const { return m_runner->outcome(); }
 
     // Whether a command is running now.
-    bool isRunning() const { return m_stepRunning; }
+    bool isRunning() const { return m_runner->isRunning(); }
     // The process group of the running command; 0 when none runs.
-    pid_t processGroup() const { return m_pid > 0 ? m_pid : 0; }
+    pid_t processGroup() const { return m_runner->processGroup(); }
     // The progress line as shown.
     QString progressText() const;
 
@@ -107,56 +81,19 @@ public slots:
 
 private slots:
     void cancelWork();
-    void childEnded();
-    void statusArrived();
-    void escalate();
     void showProgress();
     void stopAtQuit();
     void leftKey();
 
 private:
-    struct Counter;
-
     void init(const QString &title, const QString &instruction, const QList<Step> &steps);
-    void runNext();
-    bool startStep();
-    bool startShell();
-    int readStatus();
-    void endShell();
-    void finishStep(int waitStatus);
-    void finishAll();
-    void writeLog(const QByteArray &bytes);
-    void releaseChild();
+    void runFinished();
 
-    QList<Step> m_steps;
-    int m_current = -1;
     Texts m_texts;
-    Outcome m_outcome;
-
-    int m_logFd = -1;
-    pid_t m_pid = -1;
-    int m_pidFd = -1;
-    int m_commandFd = -1;
-    int m_statusFd = -1;
-    QByteArray m_statusBuffer;
-    bool m_stepRunning = false;
-    QSocketNotifier *m_statusNotifier = nullptr;
-    QSocketNotifier *m_exitNotifier = nullptr;
-    QTimer *m_exitPoll = nullptr;
-    QTimer *m_killTimer = nullptr;
-    bool m_stopping = false;
-    bool m_finished = false;
     bool m_quitting = false;
-
     QTimer *m_progressTimer = nullptr;
     HandsetLabel *m_progressLine = nullptr;
-    enum class Measure { None, Writes, Removals };
-    Measure m_measure = Measure::None;
-    QByteArray m_measureFolder;
-    qint64 m_freeFilesAtStart = 0;
-    int m_shownShare = 0;
-    qint64 m_shownRemoved = 0;
-    qint64 m_writtenBefore = 0;
-    QByteArrayList m_counterSources;
-    std::shared_ptr<Counter> m_counter;
+    // The meter outlives the runner, which reports its shells' ends to it.
+    ProgressMeter m_meter;
+    std::unique_ptr<CommandRunner> m_runner;
 };

@@ -1,0 +1,199 @@
+#include "progressmeter.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// What a process has written so far, its reaped children included.
+qint64 writtenBy(const QByteArray &pid)
+{
+    QFile io(QByteArrayLiteral("/proc/") + pid + "/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = io.read(4096);
+    const qsizetype at = text.indexOf("wchar: ");
+    return at < 0 ? 0 : text.mid(at + 7, text.indexOf('\n', at) - at - 7).toLongLong();
+}
+
+// The bytes written by every process of the group: the shell counts what its
+// ended commands wrote, the running ones count for themselves.
+qint64 writtenByGroup(pid_t group)
+{
+    const QByteArray leader = QByteArray::number(group);
+    qint64 total = writtenBy(leader);
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return total;
+    char path[64];
+    char stat[512];
+    while (const dirent *entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9' || leader == entry->d_name)
+            continue;
+        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const ssize_t got = ::read(fd, stat, sizeof stat - 1);
+        ::close(fd);
+        if (got <= 0)
+            continue;
+        stat[got] = 0;
+        // pid (name) state ppid pgrp ...; the name may hold anything.
+        const char *close = std::strrchr(stat, ')');
+        char state = 0;
+        long ppid = 0;
+        long pgrp = 0;
+        if (close && std::sscanf(close + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3 && pgrp == group)
+            total += writtenBy(QByteArray(entry->d_name));
+    }
+    ::closedir(proc);
+    return total;
+}
+
+struct FreeSpace {
+    bool known = false;
+    qint64 files = 0;
+    bool filesKnown = false;
+};
+
+FreeSpace freeSpace(const QByteArray &folder)
+{
+    FreeSpace space;
+    struct statvfs st;
+    if (folder.isEmpty() || ::statvfs(folder.constData(), &st) != 0)
+        return space;
+    space.known = st.f_blocks > 0;
+    space.filesKnown = st.f_files > 0;
+    space.files = qint64(st.f_ffree);
+    return space;
+}
+
+}
+
+// Counts the sources' size and entries on a thread of its own; the share is
+// shown once the count is in.
+struct ProgressMeter::Counter {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::atomic<qint64> bytes{0};
+    std::atomic<qint64> entries{0};
+    std::thread thread;
+
+    explicit Counter(const QByteArrayList &sources)
+    {
+        thread = std::thread([this, sources] {
+            for (const QByteArray &source : sources)
+                count(AT_FDCWD, source.constData(), 0);
+            done = true;
+        });
+    }
+    ~Counter()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    // The bytes a copy writes: the sizes of the regular files; links are
+    // not followed.
+    void count(int dirFd, const char *name, int depth)
+    {
+        if (stop)
+            return;
+        struct stat st;
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return;
+        entries += 1;
+        if (S_ISREG(st.st_mode))
+            bytes += qint64(st.st_size);
+        if (!S_ISDIR(st.st_mode) || depth > 256)
+            return;
+        const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        DIR *dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            return;
+        }
+        while (const dirent *entry = ::readdir(dir)) {
+            if (stop)
+                break;
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                count(fd, entry->d_name, depth + 1);
+        }
+        ::closedir(dir);
+    }
+};
+
+ProgressMeter::ProgressMeter() = default;
+
+ProgressMeter::~ProgressMeter() = default;
+
+void ProgressMeter::measureWrites(const QByteArray &destinationFolder, const QByteArrayList &sources)
+{
+    m_measure = Measure::Writes;
+    m_folder = destinationFolder;
+    m_counter.reset();
+    m_sources = sources;
+}
+
+void ProgressMeter::measureRemovals(const QByteArray &folder)
+{
+    m_measure = Measure::Removals;
+    m_folder = folder;
+}
+
+void ProgressMeter::begin()
+{
+    m_freeFilesAtStart = freeSpace(m_folder).files;
+}
+
+void ProgressMeter::startCounting()
+{
+    if (m_measure == Measure::Writes && !m_sources.isEmpty())
+        m_counter = std::make_shared<Counter>(m_sources);
+}
+
+void ProgressMeter::stop()
+{
+    m_counter.reset();
+}
+
+void ProgressMeter::shellEnded(pid_t shell)
+{
+    if (shell > 0 && m_measure == Measure::Writes)
+        m_writtenBefore += writtenBy(QByteArray::number(shell));
+}
+
+std::optional<int> ProgressMeter::share(pid_t group)
+{
+    if (m_measure != Measure::Writes || !m_counter || !m_counter->done || m_counter->bytes <= 0)
+        return std::nullopt;
+    const qint64 written = m_writtenBefore + (group > 0 ? writtenByGroup(group) : 0);
+    // Never 100 while a command still runs, and never going back.
+    const int share = int(qMin<qint64>(99, written * 100 / m_counter->bytes));
+    m_shownShare = qMax(m_shownShare, share);
+    return m_shownShare;
+}
+
+std::optional<qint64> ProgressMeter::removed()
+{
+    if (m_measure != Measure::Removals)
+        return std::nullopt;
+    const FreeSpace now = freeSpace(m_folder);
+    if (!now.known || !now.filesKnown)
+        return std::nullopt;
+    m_shownRemoved = qMax(m_shownRemoved, now.files - m_freeFilesAtStart);
+    return m_shownRemoved;
+}

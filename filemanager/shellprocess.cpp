@@ -1,0 +1,151 @@
+#include "shellprocess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace ShellProcess {
+
+namespace {
+
+// The groups of the shells running now.
+pid_t liveGroups[8] = {};
+
+void killLiveGroups()
+{
+    for (pid_t &group : liveGroups) {
+        if (group > 0)
+            ::kill(-group, SIGKILL);
+        group = 0;
+    }
+}
+
+void setGroup(pid_t group, bool live)
+{
+    static const bool registered = std::atexit(killLiveGroups) == 0;
+    (void)registered;
+    for (pid_t &slot : liveGroups) {
+        if (live ? slot == 0 : slot == group) {
+            slot = live ? group : 0;
+            return;
+        }
+    }
+}
+
+}
+
+// One shell for all the commands of a run, so that an entry costs a fork
+// and an exec in the shell, as in a shell loop, not a new shell each.
+pid_t spawn(int outputFd, int *commandFd, int *statusFd)
+{
+    int commands[2];
+    int status[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, commands) != 0)
+        return -1;
+    if (::pipe2(status, O_CLOEXEC) != 0) {
+        ::close(commands[0]);
+        ::close(commands[1]);
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, commands[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, status[1], 3);
+    if (outputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+        posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    char shell[] = "sh";
+    char *argv[] = {shell, nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(commands[1]);
+    ::close(status[1]);
+    if (spawned != 0) {
+        ::close(commands[0]);
+        ::close(status[0]);
+        return -1;
+    }
+    ::fcntl(status[0], F_SETFL, O_NONBLOCK);
+    *commandFd = commands[0];
+    *statusFd = status[0];
+    return pid;
+}
+
+bool sendAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t sent = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        done += sent;
+    }
+    return true;
+}
+
+bool hasEnded(pid_t pid)
+{
+    siginfo_t info{};
+    while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+        if (errno != EINTR)
+            return true;
+    }
+    return info.si_pid == pid;
+}
+
+// What is left in the group of an ended shell was left behind by a shell
+// killed from outside; it goes, so no command runs on unseen.
+int reap(pid_t pid)
+{
+    ::kill(-pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            status = -1;
+            break;
+        }
+    }
+    for (int i = 0; i < 100 && ::kill(-pid, 0) == 0; ++i)
+        ::usleep(2000);
+    return status;
+}
+
+void noteGroup(pid_t group)
+{
+    setGroup(group, true);
+}
+
+void forgetGroup(pid_t group)
+{
+    setGroup(group, false);
+}
+
+}
