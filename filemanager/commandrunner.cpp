@@ -182,6 +182,9 @@ void CommandRunner::childEnded()
         return;
     // A command that ended just before the shell did has reported it.
     const int code = m_stepRunning ? readStatus() : -1;
+    // Told before the reaping: what the shell wrote can be read off it only
+    // while it is still there, if only as a zombie.
+    emit shellEnded(m_pid);
     const int status = ShellProcess::reap(m_pid);
     releaseChild();
     if (m_stepRunning) {
@@ -193,8 +196,6 @@ void CommandRunner::childEnded()
 
 void CommandRunner::releaseChild()
 {
-    if (m_pid > 0)
-        emit shellEnded(m_pid);
     delete m_exitNotifier;
     m_exitNotifier = nullptr;
     delete m_statusNotifier;
@@ -221,6 +222,7 @@ void CommandRunner::endShell()
         return;
     ::close(m_commandFd);
     m_commandFd = -1;
+    emit shellEnded(m_pid);
     ShellProcess::reap(m_pid);
     releaseChild();
 }
