@@ -133,7 +133,7 @@ public:
             std::memcpy(m_units.data() + start, name.constData(), size_t(name.size()) * sizeof(QChar));
             m_size += name.size();
             m_plain = m_plain && Handset::showsAsItIs(name);
-            unitKey(name, key);
+            unitKey(name, 0, key);
         }
         entry->offset = quint32(start);
         entry->length = quint32(m_size - start);
@@ -150,23 +150,10 @@ public:
     }
 
     // Sorts exactly as std::sort with QString's operator< does, by UTF-16
-    // code unit: by the keys, and names whose keys are equal (they begin with
-    // the same sixteen bytes) by the names themselves.
-    void sort(std::vector<NameEntry> &entries) const
-    {
-        std::sort(entries.begin(), entries.end(), [](const NameEntry &a, const NameEntry &b) {
-            return a.head < b.head || (a.head == b.head && a.tail < b.tail);
-        });
-        const auto end = entries.end();
-        for (auto run = entries.begin(); run != end;) {
-            auto next = run + 1;
-            while (next != end && next->head == run->head && next->tail == run->tail)
-                ++next;
-            if (next - run > 1)
-                std::sort(run, next, [this](const NameEntry &a, const NameEntry &b) { return view(a) < view(b); });
-            run = next;
-        }
-    }
+    // code unit: by the keys, then each run of names whose keys are equal
+    // (they begin with the same sixteen bytes) again on their next sixteen,
+    // and so on.
+    void sort(std::vector<NameEntry> &entries) const { sortFrom(entries.begin(), entries.end(), 0); }
 
     static std::vector<ZTextSpan> spans(std::vector<NameEntry> &entries)
     {
@@ -199,12 +186,41 @@ private:
         m_units.resize(m_units.capacity());
     }
 
-    static void unitKey(const QString &name, uchar (&key)[16])
+    using Iterator = std::vector<NameEntry>::iterator;
+
+    void sortFrom(Iterator begin, Iterator end, size_t from) const
+    {
+        std::sort(begin, end, [](const NameEntry &a, const NameEntry &b) {
+            return a.head < b.head || (a.head == b.head && a.tail < b.tail);
+        });
+        for (Iterator run = begin; run != end;) {
+            Iterator next = run + 1;
+            quint32 longest = run->length;
+            for (; next != end && next->head == run->head && next->tail == run->tail; ++next)
+                longest = std::max(longest, next->length);
+            // A unit takes at most three bytes of the form; beyond that the
+            // names are equal (a folder holds no two).
+            if (next - run > 1 && from + 16 < 3 * size_t(longest)) {
+                for (Iterator entry = run; entry != next; ++entry) {
+                    uchar key[16] = {};
+                    unitKey(view(*entry), from + 16, key);
+                    entry->head = qFromBigEndian<quint64>(key);
+                    entry->tail = qFromBigEndian<quint64>(key + 8);
+                }
+                sortFrom(run, next, from + 16);
+            }
+            run = next;
+        }
+    }
+
+    // Sixteen bytes of the name's sort form, from byte `from` on.
+    static void unitKey(QStringView name, size_t from, uchar (&key)[16])
     {
         size_t at = 0;
         const auto put = [&](uint byte) {
-            if (at < sizeof key)
-                key[at++] = uchar(byte);
+            if (at >= from && at - from < sizeof key)
+                key[at - from] = uchar(byte);
+            ++at;
         };
         for (const QChar c : name) {
             const uint unit = c.unicode();
@@ -218,7 +234,7 @@ private:
                 put(0x80 | (unit >> 6 & 0x3f));
                 put(0x80 | (unit & 0x3f));
             }
-            if (at == sizeof key)
+            if (at >= from + sizeof key)
                 break;
         }
     }
