@@ -247,14 +247,16 @@ void fileDialog::stopReading()
 
 void fileDialog::showReadably(FolderListing::CompactListing &listing, std::vector<ZTextSpan> &spans)
 {
+    if (listing.plainNames)
+        return;
     // Rows follow ".." and the folders in the order the spans come.
     const int firstRow = &spans == &listing.files ? 1 + int(listing.folders.size()) : 1;
     for (size_t i = 0; i < spans.size(); ++i) {
         ZTextSpan &span = spans[i];
+        if (Handset::showsAsItIs(QStringView(listing.names).mid(span.offset, span.length)))
+            continue;
         const QString name = listing.names.mid(span.offset, span.length);
         const QString shown = Handset::readableFileName(name);
-        if (shown == name)
-            continue;
         // Rare: the readable text goes to the end of the buffer, and the exact
         // name stays beside it by row for every command.
         exactNames.insert(firstRow + int(i), name);

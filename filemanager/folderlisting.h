@@ -36,6 +36,8 @@ struct FolderListing {
         bool missing = false;
         QString absolutePath;
         QString names;
+        // Every name shows as it is: none needs an escape to be read.
+        bool plainNames = false;
         std::vector<ZTextSpan> folders;
         std::vector<ZTextSpan> files;
     };

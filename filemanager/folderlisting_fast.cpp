@@ -3,6 +3,7 @@
 #include "filenamebytes.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
@@ -77,8 +78,13 @@ Kind kindOf(int dirFd, const dirent *entry)
 // QStrings once sorted: made in readdir() order they would lie all over the
 // heap in the order that matters, and sorting them and building the rows
 // from them would miss the cache at nearly every name.
+//
+// The key is the name's first sixteen bytes in a form whose byte order is the
+// order of its UTF-16 code units: each unit as UTF-8 writes a character of
+// that value (one byte below 0x80, two below 0x800, else three, surrogates
+// too), padded with zeros, below every byte a name can hold. For a name in
+// ASCII that form is its own bytes.
 struct NameEntry {
-    // The next eight UTF-16 code units from `keyOffset` on, packed, padded with zeros.
     quint64 head = 0;
     quint64 tail = 0;
     quint32 offset = 0;
@@ -91,49 +97,63 @@ public:
     void append(const char *raw, NameEntry *entry)
     {
         const size_t length = ::strlen(raw);
-        const qsizetype start = m_units.size();
-        bool ascii = true;
-        for (size_t i = 0; i < length && ascii; ++i)
-            ascii = uchar(raw[i]) < 0x80;
-        if (ascii) {
-            m_units.append(QLatin1StringView(raw, qsizetype(length)));
+        const qsizetype start = m_size;
+        // Eight bytes at a time: whether any is 0x80 or above, and for names
+        // in ASCII whether any is a control (below 0x20, or 0x7f).
+        constexpr quint64 ones = 0x0101010101010101ull;
+        constexpr quint64 top = 0x8080808080808080ull;
+        quint64 high = 0;
+        quint64 control = 0;
+        size_t i = 0;
+        for (; i + 8 <= length; i += 8) {
+            quint64 word;
+            std::memcpy(&word, raw + i, 8);
+            high |= word;
+            control |= (word - 0x20 * ones) & ~word;
+            const quint64 del = word ^ (0x7f * ones);
+            control |= (del - ones) & ~del;
+        }
+        for (; i < length; ++i) {
+            const uchar c = uchar(raw[i]);
+            high |= c;
+            control |= c < 0x20 || c == 0x7f ? top : 0;
+        }
+        uchar key[16] = {};
+        if (!(high & top)) {
+            reserve(length);
+            char16_t *units = reinterpret_cast<char16_t *>(m_units.data()) + start;
+            for (size_t k = 0; k < length; ++k)
+                units[k] = uchar(raw[k]);
+            m_size += qsizetype(length);
+            m_plain = m_plain && !(control & top);
+            std::memcpy(key, raw, std::min<size_t>(length, sizeof key));
         } else {
             const QString name = Handset::decodeFileName(QByteArray::fromRawData(raw, qsizetype(length)));
-            m_units.append(name);
+            reserve(size_t(name.size()));
+            std::memcpy(m_units.data() + start, name.constData(), size_t(name.size()) * sizeof(QChar));
+            m_size += name.size();
+            m_plain = m_plain && Handset::showsAsItIs(name);
+            unitKey(name, 0, key);
         }
         entry->offset = quint32(start);
-        entry->length = quint32(m_units.size() - start);
-        setKey(*entry, 0);
+        entry->length = quint32(m_size - start);
+        entry->head = qFromBigEndian<quint64>(key);
+        entry->tail = qFromBigEndian<quint64>(key + 8);
     }
 
     // Drops the name appended last.
-    void dropLast(const NameEntry &entry) { m_units.truncate(entry.offset); }
+    void dropLast(const NameEntry &entry) { m_size = entry.offset; }
 
     QStringView view(const NameEntry &entry) const
     {
         return QStringView(m_units).mid(entry.offset, entry.length);
     }
 
-    void setKey(NameEntry &entry, quint32 keyOffset) const
-    {
-        quint64 units[2] = {0, 0};
-        const char16_t *name = reinterpret_cast<const char16_t *>(m_units.constData()) + entry.offset;
-        const quint32 end = std::min(entry.length, keyOffset + 8);
-        for (quint32 i = keyOffset; i < end; ++i)
-            units[(i - keyOffset) / 4] |= quint64(name[i]) << (48 - 16 * ((i - keyOffset) % 4));
-        entry.head = units[0];
-        entry.tail = units[1];
-    }
-
     // Sorts exactly as std::sort with QString's operator< does, by UTF-16
-    // code unit: by the keys, then each run of entries with equal keys again
-    // on their next eight units, and so on. A name that ends inside the
-    // window is padded with zeros, below every character a name can hold, so
-    // it still sorts before the longer names it begins.
-    void sort(std::vector<NameEntry> &entries) const
-    {
-        sortFrom(entries.data(), entries.data() + entries.size(), 0);
-    }
+    // code unit: by the keys, then each run of names whose keys are equal
+    // (they begin with the same sixteen bytes) again on their next sixteen,
+    // and so on.
+    void sort(std::vector<NameEntry> &entries) const { sortFrom(entries.begin(), entries.end(), 0); }
 
     static std::vector<ZTextSpan> spans(std::vector<NameEntry> &entries)
     {
@@ -146,31 +166,83 @@ public:
     }
 
     // The names themselves, one after another: the rows keep this buffer.
-    const QString &text() const { return m_units; }
+    QString text()
+    {
+        m_units.truncate(m_size);
+        return m_units;
+    }
+    // Whether every name appended shows as it is (no stray byte, no control).
+    bool plain() const { return m_plain; }
 
 private:
-    void sortFrom(NameEntry *begin, NameEntry *end, quint32 keyOffset) const
+    // Room for `more` units after the names: the string grows as Qt grows
+    // strings and is used to its capacity, so that names go straight in.
+    void reserve(size_t more)
     {
-        const auto sameKey = [](const NameEntry &a, const NameEntry &b) { return a.head == b.head && a.tail == b.tail; };
+        const qsizetype needed = m_size + qsizetype(more);
+        if (needed <= m_units.size())
+            return;
+        m_units.resize(needed);
+        m_units.resize(m_units.capacity());
+    }
+
+    using Iterator = std::vector<NameEntry>::iterator;
+
+    void sortFrom(Iterator begin, Iterator end, size_t from) const
+    {
         std::sort(begin, end, [](const NameEntry &a, const NameEntry &b) {
-            return a.head != b.head ? a.head < b.head : a.tail < b.tail;
+            return a.head < b.head || (a.head == b.head && a.tail < b.tail);
         });
-        for (NameEntry *run = begin; run != end;) {
-            NameEntry *next = run + 1;
-            bool longer = run->length > keyOffset + 8;
-            for (; next != end && sameKey(*next, *run); ++next)
-                longer = longer || next->length > keyOffset + 8;
-            // Equal names (a folder has none) would stay equal to the end.
-            if (next - run > 1 && longer) {
-                for (NameEntry *entry = run; entry != next; ++entry)
-                    setKey(*entry, keyOffset + 8);
-                sortFrom(run, next, keyOffset + 8);
+        for (Iterator run = begin; run != end;) {
+            Iterator next = run + 1;
+            quint32 longest = run->length;
+            for (; next != end && next->head == run->head && next->tail == run->tail; ++next)
+                longest = std::max(longest, next->length);
+            // A unit takes at most three bytes of the form; beyond that the
+            // names are equal (a folder holds no two).
+            if (next - run > 1 && from + 16 < 3 * size_t(longest)) {
+                for (Iterator entry = run; entry != next; ++entry) {
+                    uchar key[16] = {};
+                    unitKey(view(*entry), from + 16, key);
+                    entry->head = qFromBigEndian<quint64>(key);
+                    entry->tail = qFromBigEndian<quint64>(key + 8);
+                }
+                sortFrom(run, next, from + 16);
             }
             run = next;
         }
     }
 
+    // Sixteen bytes of the name's sort form, from byte `from` on.
+    static void unitKey(QStringView name, size_t from, uchar (&key)[16])
+    {
+        size_t at = 0;
+        const auto put = [&](uint byte) {
+            if (at >= from && at - from < sizeof key)
+                key[at - from] = uchar(byte);
+            ++at;
+        };
+        for (const QChar c : name) {
+            const uint unit = c.unicode();
+            if (unit < 0x80) {
+                put(unit);
+            } else if (unit < 0x800) {
+                put(0xc0 | unit >> 6);
+                put(0x80 | (unit & 0x3f));
+            } else {
+                put(0xe0 | unit >> 12);
+                put(0x80 | (unit >> 6 & 0x3f));
+                put(0x80 | (unit & 0x3f));
+            }
+            if (at >= from + sizeof key)
+                break;
+        }
+    }
+
+    // Holds the names in its first m_size units.
     QString m_units;
+    qsizetype m_size = 0;
+    bool m_plain = true;
 };
 
 // The name filter as QDir's iterator applies it: the patterns QDir made of the
@@ -278,5 +350,6 @@ FolderListing::CompactListing FolderListing::readCompact(const QString &path, co
     listing.folders = NameBuffer::spans(folders);
     listing.files = NameBuffer::spans(files);
     listing.names = names.text();
+    listing.plainNames = names.plain();
     return listing;
 }

@@ -11,6 +11,11 @@ bool isStray(char16_t unit)
     return unit >= 0xDC80 && unit <= 0xDCFF;
 }
 
+bool needsEscape(char16_t unit)
+{
+    return isStray(unit) || unit < 0x20 || unit == 0x7F;
+}
+
 // The length of the valid UTF-8 sequence at bytes[i], or 0 when there is none
 // (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF
 // or cut off).
@@ -119,21 +124,27 @@ bool hasStrayBytes(const QString &name)
     return false;
 }
 
+bool showsAsItIs(QStringView name)
+{
+    for (const QChar c : name) {
+        if (needsEscape(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
 QString readableFileName(const QString &name)
 {
     qsizetype i = 0;
-    for (; i < name.size(); ++i) {
-        const char16_t unit = name.at(i).unicode();
-        if (isStray(unit) || unit < 0x20 || unit == 0x7F)
-            break;
-    }
+    while (i < name.size() && !needsEscape(name.at(i).unicode()))
+        ++i;
     if (i == name.size())
         return name;
     QString shown = name.left(i);
     for (; i < name.size(); ++i) {
         const char16_t unit = name.at(i).unicode();
         const bool stray = isStray(unit);
-        if (stray || unit < 0x20 || unit == 0x7F) {
+        if (needsEscape(unit)) {
             const uint byte = stray ? uint(unit - StrayBase) : uint(unit);
             shown += QStringLiteral("\\x") + QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0'));
         } else {

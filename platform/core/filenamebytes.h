@@ -26,5 +26,7 @@ bool hasStrayBytes(const QString &name);
 // shows as it is. Used wherever a name or path is shown, never to name an
 // entry.
 QString readableFileName(const QString &name);
+// Whether readableFileName() gives the name back as it is.
+bool showsAsItIs(QStringView name);
 
 }

@@ -8,6 +8,8 @@
 #include "zlistboxitem.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +33,7 @@ private slots:
     void sameAsReference();
     void windowShowsReference_data();
     void windowShowsReference();
+    void manyNamesInReferenceOrder();
     void unprivileged();
 
 private:
@@ -231,6 +234,59 @@ void TestFolderReader::windowShowsReference()
         const qint64 expectedIcon = i == 0 ? up : i <= expected.folders.size() ? folder : file;
         QVERIFY2(window->listBox()->item(i)->pixmap(iconColumn).cacheKey() == expectedIcon, qPrintable(QString::number(i)));
     }
+}
+
+// Many names that share long beginnings and differ around the sixteenth byte,
+// in every kind of unit: ASCII, controls, two- and three-byte characters,
+// characters beyond the basic plane and stray bytes. The fast reading sorts
+// them exactly as the reference does, and the window shows each readably.
+void TestFolderReader::manyNamesInReferenceOrder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    const QByteArrayList pieces = {"a", "A", "z", "0", " ", ".", "_", "~", "\x01", "\x1f", "\x7f",
+                                   "\xc3\xa4", "\xc3\x84", "\xdf\xbf", "\xe5\x86\x99", "\xef\xbc\xa1",
+                                   "\xf0\x9f\x98\x80", "\xff", "\x80", "\xe2\x82"};
+    const QByteArrayList beginnings = {"", "same", "abcdefghijklmn", "abcdefghijklmno", "abcdefghijklmnop",
+                                       "\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4"};
+    QRandomGenerator random(20240617);
+    QSet<QByteArray> names;
+    while (names.size() < 600) {
+        QByteArray name = beginnings.at(int(random.bounded(int(beginnings.size()))));
+        const int more = 1 + int(random.bounded(6));
+        for (int i = 0; i < more; ++i)
+            name += pieces.at(int(random.bounded(int(pieces.size()))));
+        if (name == "." || name == "..")
+            continue;
+        names.insert(name);
+    }
+    // Qt can't remove what it can't name.
+    const auto removeAll = qScopeGuard([&] {
+        for (const QByteArray &name : names) {
+            if (::unlink((base + name).constData()) != 0)
+                ::rmdir((base + name).constData());
+        }
+    });
+    int folders = 0;
+    for (const QByteArray &name : names) {
+        const bool folder = uchar(name.back()) % 3 == 0;
+        folders += folder;
+        QVERIFY2(makeRaw(base + name, folder), name.toPercentEncoding().constData());
+    }
+    QVERIFY(folders > 50 && folders < 550);
+
+    const FolderListing expected = FolderListing::read(dir.path(), QString(), FolderListing::FoldersAndFiles);
+    const FolderListing fast = FolderListing::readFast(dir.path(), QString(), FolderListing::FoldersAndFiles);
+    QCOMPARE(expected.folders.size() + expected.files.size(), names.size());
+    QCOMPARE(fast.folders, expected.folders);
+    QCOMPARE(fast.files, expected.files);
+
+    auto window = startWindow(dir.path(), {dir.path()});
+    QStringList shown;
+    for (const QString &name : expected.rowNames())
+        shown << Handset::readableFileName(name);
+    QCOMPARE(rowTexts(window.get()), shown);
 }
 
 // Root reads every folder; the table runs again as an unprivileged user, for
