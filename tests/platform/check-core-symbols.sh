@@ -1,12 +1,12 @@
 #!/bin/sh
-# The core library must stand on Qt Core alone: no symbol of it, defined or
+# A core library must stand on Qt Core alone: no symbol of it, defined or
 # wanted, may belong to the widgets, painting or the session bus.
-#   check-core-symbols.sh <nm> <libhandsetcore.a>
+#   check-core-symbols.sh <nm> <lib.a> <a class the library defines>
 set -eu
-nm=$1 lib=$2
+nm=$1 lib=$2 own=$3
 symbols=$("$nm" -C "$lib") || { echo "FAIL: $nm could not read $lib" >&2; exit 1; }
 # A listing without the library's own classes is a listing of something else.
-printf '%s\n' "$symbols" | grep -q 'ZConfig::' || { echo "FAIL: no ZConfig symbol in $lib" >&2; exit 1; }
+printf '%s\n' "$symbols" | grep -q "$own::" || { echo "FAIL: no $own symbol in $lib" >&2; exit 1; }
 found=$(printf '%s\n' "$symbols" |
     grep -E '(^|[^A-Za-z0-9_])(QWidget|QApplication|QGuiApplication|QPainter|QPaint|QPixmap|QImage|QDBus)' || true)
 if [ -n "$found" ]; then
