@@ -20,7 +20,8 @@ esac
 # Debian package in the install test.
 HANDSET_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev dbus)
 HANDSET_DEMO_PACKAGES=(fonts-droid-fallback xvfb x11vnc)
-HANDSET_TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick desktop-file-utils dpkg-dev lintian)
+HANDSET_TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick desktop-file-utils dpkg-dev lintian
+    dosfstools fusefat)
 # The second test run builds with clang's address and undefined-behaviour
 # sanitizers and libFuzzer (their runtimes are in libclang-rt-14-dev);
 # llvm brings llvm-symbolizer, which turns the reports' addresses into lines.
