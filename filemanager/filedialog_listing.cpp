@@ -1,5 +1,6 @@
 #include "filedialog.h"
 
+#include "earlyfolderread.h"
 #include "filenamebytes.h"
 #include "firstpaintreport.h"
 #include "folderlisting.h"
@@ -74,9 +75,7 @@ void fileDialog::listDir(const QString &path, int mode)
     const bool withFiles = mode == ModeBrowse || mode == ModeMultiSelect;
     read->entries = withFiles ? FolderListing::FoldersAndFiles : FolderListing::FoldersOnly;
     QPointer<fileDialog> window(this);
-    reader = std::thread([read, window] {
-        FolderListing::CompactListing listing =
-            FolderListing::readCompact(read->path, read->filter, read->entries, &read->cancel);
+    const auto deliver = [read, window](FolderListing::CompactListing listing) {
         std::unique_lock<std::mutex> hold(read->lock);
         read->listing = std::move(listing);
         read->done = true;
@@ -92,7 +91,14 @@ void fileDialog::listDir(const QString &path, int mode)
                     window->showListing(*read);
             },
             Qt::QueuedConnection);
-    });
+    };
+    // The program may have begun reading its first folder before the window was made.
+    if (!EarlyFolderRead::handOver(FolderListing::resolvedPath(path), read->filter, read->entries, deliver)) {
+        reader = std::thread([read, deliver] {
+            deliver(FolderListing::readCompact(read->path, read->filter, read->entries, &read->cancel,
+                                               FolderListing::threadsFromEnvironment()));
+        });
+    }
 
     // The ".." row comes first even at the root and for a folder that can't be read.
     const QString up = QCoreApplication::translate("fileDialog", "..");
@@ -102,7 +108,8 @@ void fileDialog::listDir(const QString &path, int mode)
     std::unique_lock<std::mutex> hold(read->lock);
     if (blink.count() >= 0 && read->finished.wait_for(hold, blink, [&] { return read->done; })) {
         hold.unlock();
-        reader.join();
+        if (reader.joinable())
+            reader.join();
         showListing(*read);
         return;
     }
@@ -234,15 +241,16 @@ void fileDialog::showTitle()
 
 void fileDialog::stopReading()
 {
-    if (!reader.joinable())
-        return;
     if (folderRead) {
         folderRead->cancel = true;
         folderRead.reset();
         Handset::FirstPaintReport::setBusy(false);
         setInstructText(Handset::readableFileName(currentDir));
     }
-    reader.join();
+    // The first folder may be read on the thread the program started it on.
+    EarlyFolderRead::stop();
+    if (reader.joinable())
+        reader.join();
 }
 
 void fileDialog::showReadably(FolderListing::CompactListing &listing, std::vector<ZTextSpan> &spans)

@@ -1,9 +1,21 @@
+#include "earlyfolderread.h"
 #include "exitsignals.h"
 #include "filedialog.h"
+#include "filenamebytes.h"
 #include "zapplication.h"
+
+#include <malloc.h>
 
 int main(int argc, char **argv)
 {
+    // Big blocks straight from the system and back to it when freed: a big
+    // folder's sort hands large buffers from thread to thread, which the
+    // heap's own growing threshold would otherwise keep, as the peak shows.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // The start folder is read while Qt and the window are set up; the
+    // window's first listing takes the reading over.
+    EarlyFolderRead::start(argc > 1 ? Handset::decodeFileName(QByteArray(argv[1])) : QStringLiteral("/"),
+                           argc > 2 ? QString::fromUtf8(argv[2]) : QString(), FolderListing::FoldersAndFiles);
     ZApplication *app = new ZApplication(argc, argv, 1);
     ExitSignals::quitOnSignals();
     fileDialog *window = new fileDialog();

@@ -41,8 +41,15 @@ struct FolderListing {
         std::vector<ZTextSpan> folders;
         std::vector<ZTextSpan> files;
     };
+    // The names are sorted while the folder is read, on a second thread; with
+    // ReaderOnly the reading thread sorts them itself as they come.
+    enum class Threads { ReaderAndSorter, ReaderOnly };
     static CompactListing readCompact(const QString &path, const QString &nameFilter, Entries entries,
-                                      const std::atomic_bool *cancel = nullptr);
+                                      const std::atomic_bool *cancel = nullptr,
+                                      Threads threads = Threads::ReaderAndSorter);
+    // ReaderOnly when HANDSET_READER_THREADS is 1, so that the programs'
+    // figures can be measured both ways; ReaderAndSorter otherwise.
+    static Threads threadsFromEnvironment();
 
     // Absolute, with "." and ".." resolved by name, doubled "/" dropped and ".."
     // at the root staying at the root ("/usr/.." and "//.." are "/").

@@ -1,6 +1,7 @@
 #include "folderlisting.h"
 
 #include "filenamebytes.h"
+#include "namesorter.h"
 
 #include <QDir>
 #include <QtEndian>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <dirent.h>
@@ -50,7 +52,7 @@ Kind kindOfLinkTarget(int dirFd, const char *name)
     return kind == Kind::None ? Kind::Other : kind;
 }
 
-Kind kindOf(int dirFd, const dirent *entry)
+Kind kindOf(int dirFd, const dirent64 *entry)
 {
     switch (entry->d_type) {
     case DT_DIR:
@@ -73,8 +75,8 @@ Kind kindOf(int dirFd, const dirent *entry)
     }
 }
 
-// The names read, decoded one after another into one buffer; an entry holds
-// where its name lies and a key for sorting. Names are only made into
+// The names read, decoded one after another into one buffer; an entry
+// (NameEntry) holds where its name lies and a key for sorting. Names are only made into
 // QStrings once sorted: made in readdir() order they would lie all over the
 // heap in the order that matters, and sorting them and building the rows
 // from them would miss the cache at nearly every name.
@@ -84,13 +86,6 @@ Kind kindOf(int dirFd, const dirent *entry)
 // that value (one byte below 0x80, two below 0x800, else three, surrogates
 // too), padded with zeros, below every byte a name can hold. For a name in
 // ASCII that form is its own bytes.
-struct NameEntry {
-    quint64 head = 0;
-    quint64 tail = 0;
-    quint32 offset = 0;
-    quint32 length = 0;
-};
-
 class NameBuffer {
 public:
     // A name that isn't valid UTF-8 is listed too: its string keeps its bytes.
@@ -149,22 +144,6 @@ public:
         return QStringView(m_units).mid(entry.offset, entry.length);
     }
 
-    // Sorts exactly as std::sort with QString's operator< does, by UTF-16
-    // code unit: by the keys, then each run of names whose keys are equal
-    // (they begin with the same sixteen bytes) again on their next sixteen,
-    // and so on.
-    void sort(std::vector<NameEntry> &entries) const { sortFrom(entries.begin(), entries.end(), 0); }
-
-    static std::vector<ZTextSpan> spans(std::vector<NameEntry> &entries)
-    {
-        std::vector<ZTextSpan> spans;
-        spans.reserve(entries.size());
-        for (const NameEntry &entry : entries)
-            spans.push_back(ZTextSpan{entry.offset, entry.length});
-        std::vector<NameEntry>().swap(entries);
-        return spans;
-    }
-
     // The names themselves, one after another: the rows keep this buffer.
     QString text()
     {
@@ -184,33 +163,6 @@ private:
             return;
         m_units.resize(needed);
         m_units.resize(m_units.capacity());
-    }
-
-    using Iterator = std::vector<NameEntry>::iterator;
-
-    void sortFrom(Iterator begin, Iterator end, size_t from) const
-    {
-        std::sort(begin, end, [](const NameEntry &a, const NameEntry &b) {
-            return a.head < b.head || (a.head == b.head && a.tail < b.tail);
-        });
-        for (Iterator run = begin; run != end;) {
-            Iterator next = run + 1;
-            quint32 longest = run->length;
-            for (; next != end && next->head == run->head && next->tail == run->tail; ++next)
-                longest = std::max(longest, next->length);
-            // A unit takes at most three bytes of the form; beyond that the
-            // names are equal (a folder holds no two).
-            if (next - run > 1 && from + 16 < 3 * size_t(longest)) {
-                for (Iterator entry = run; entry != next; ++entry) {
-                    uchar key[16] = {};
-                    unitKey(view(*entry), from + 16, key);
-                    entry->head = qFromBigEndian<quint64>(key);
-                    entry->tail = qFromBigEndian<quint64>(key + 8);
-                }
-                sortFrom(run, next, from + 16);
-            }
-            run = next;
-        }
     }
 
     // Sixteen bytes of the name's sort form, from byte `from` on.
@@ -276,6 +228,12 @@ private:
 
 }
 
+FolderListing::Threads FolderListing::threadsFromEnvironment()
+{
+    return qEnvironmentVariableIntValue("HANDSET_READER_THREADS") == 1 ? Threads::ReaderOnly
+                                                                       : Threads::ReaderAndSorter;
+}
+
 FolderListing FolderListing::readFast(const QString &path, const QString &nameFilter, Entries entries)
 {
     const CompactListing compact = readCompact(path, nameFilter, entries);
@@ -291,7 +249,8 @@ FolderListing FolderListing::readFast(const QString &path, const QString &nameFi
 }
 
 FolderListing::CompactListing FolderListing::readCompact(const QString &path, const QString &nameFilter,
-                                                         Entries entries, const std::atomic_bool *cancel)
+                                                         Entries entries, const std::atomic_bool *cancel,
+                                                         Threads threads)
 {
     CompactListing listing;
     const QString absolute = resolvedPath(path);
@@ -311,45 +270,62 @@ FolderListing::CompactListing FolderListing::readCompact(const QString &path, co
     const bool withFiles = entries == FoldersAndFiles;
     const int dirFd = ::dirfd(dir);
     NameBuffer names;
-    std::vector<NameEntry> folders;
-    std::vector<NameEntry> files;
+    enum List { Folders, Files };
+    NameSorter sorter(2, threads == Threads::ReaderAndSorter ? NameSorter::Threads::Background
+                                                             : NameSorter::Threads::None);
     NameEntry name;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (cancel && cancel->load(std::memory_order_relaxed))
+    // The folder's records in large gulps: fewer calls, each of which the
+    // file system must first find its place for.
+    constexpr size_t BufferSize = 1 << 20;
+    std::unique_ptr<char[]> buffer(new char[BufferSize]);
+    bool cancelled = false;
+    for (;;) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            cancelled = true;
             break;
-        const char *raw = entry->d_name;
-        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
-            continue;
-        if (entry->d_type == DT_REG && !withFiles)
-            continue;
-        const Kind kind = kindOf(dirFd, entry);
-        if (kind == Kind::None || kind == Kind::Other || (kind == Kind::File && !withFiles))
-            continue;
-        names.append(raw, &name);
-        switch (kind) {
-        case Kind::Folder:
-            // Folders are listed whatever the filter (QDir::AllDirs).
-            folders.push_back(name);
+        }
+        const ssize_t got = ::getdents64(dirFd, buffer.get(), BufferSize);
+        if (got <= 0)
             break;
-        case Kind::File:
-            if (matcher.matches(names.view(name)))
-                files.push_back(name);
-            else
-                names.dropLast(name);
-            break;
-        case Kind::Other:
-        case Kind::None:
-            break;
+        for (ssize_t at = 0; at < got;) {
+            const dirent64 *entry = reinterpret_cast<const dirent64 *>(buffer.get() + at);
+            at += entry->d_reclen;
+            const char *raw = entry->d_name;
+            if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
+                continue;
+            if (entry->d_type == DT_REG && !withFiles)
+                continue;
+            const Kind kind = kindOf(dirFd, entry);
+            if (kind == Kind::None || kind == Kind::Other || (kind == Kind::File && !withFiles))
+                continue;
+            names.append(raw, &name);
+            switch (kind) {
+            case Kind::Folder:
+                // Folders are listed whatever the filter (QDir::AllDirs).
+                sorter.add(Folders, name);
+                break;
+            case Kind::File:
+                if (matcher.matches(names.view(name)))
+                    sorter.add(Files, name);
+                else
+                    names.dropLast(name);
+                break;
+            case Kind::Other:
+            case Kind::None:
+                break;
+            }
         }
     }
     ::closedir(dir);
+    buffer.reset();
+    if (cancelled)
+        return listing;
 
     // By character code, as read() sorts: "Zeta" before "alpha".
-    names.sort(folders);
-    names.sort(files);
-    listing.folders = NameBuffer::spans(folders);
-    listing.files = NameBuffer::spans(files);
     listing.names = names.text();
+    sorter.finish(listing.names);
+    listing.folders = sorter.spans(Folders);
+    listing.files = sorter.spans(Files);
     listing.plainNames = names.plain();
     return listing;
 }
