@@ -26,6 +26,9 @@ HANDSET_TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick desktop-file-utils dpk
 # sanitizers and libFuzzer (their runtimes are in libclang-rt-14-dev);
 # llvm brings llvm-symbolizer, which turns the reports' addresses into lines.
 HANDSET_SANITIZE_PACKAGES=(clang libclang-rt-14-dev llvm)
+# bench/all.sh: the key step sends keys through XTest and waits for the
+# window's damage on a private Xvfb.
+HANDSET_BENCH_PACKAGES=(xvfb libxtst-dev libxdamage-dev libxfixes-dev pkg-config)
 
 handset_say() {
     printf '%s: %s\n' "${HANDSET_SCRIPT:-handset}" "$*" >&2

@@ -324,6 +324,8 @@ int main(int argc, char **argv)
     }
     std::printf("bench_keystep: DISPLAY=%s, folder of %d entries made in %.0f ms\n", getenv("DISPLAY"), entries,
                 nowMs() - made);
+    std::printf("Each step: from the key sent through XTest until the first damage event of the program's window "
+                "(whole programs on the X server; the peer is measured the same way)\n");
     const std::string bin = folderOfExecutable();
     const std::vector<std::string> env = {"EZX_ROOT=" + handset};
 

@@ -95,6 +95,9 @@ Folder makeFolder(const QString &path, int entries, unsigned seed);
 // One run of `ls <option> folder` (-l by default; -f reads without sorting or
 // stat), its output to /dev/null, wall time in ms.
 double lsMs(const QString &folder, const char *option = "-l");
+// One run of a program to its exit, its output to /dev/null, wall time in ms
+// (-1 when it fails).
+double commandMs(const QString &program, const QStringList &args);
 // QFileSystemModel filling a shown QListView with the folder until all
 // `entries` rows are there and painted; wall time in ms.
 double fileSystemModelMs(const QString &folder, int entries);

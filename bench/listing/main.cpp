@@ -1,26 +1,29 @@
-// Measures the file manager's folder listing, the start of both programs to
-// their first painted window and their peak memory, each against its peers in
-// the same run: `ls -l` and QFileSystemModel in a QListView on the same
-// folders, and a bare Qt Widgets program for the start and the memory.
+// Measures the file manager's folder listing and the start of both programs,
+// each against peers measured in the same run, and prints Markdown tables
+// (bench/all.sh puts them together for the README). Every figure is a median
+// of alternated runs after a warm-up round; every ratio is of two medians of
+// the same run. What is timed says which it is:
 //
-// Everything runs on Qt's offscreen platform. Each figure is the median of
-// five runs after a warm-up run, fifteen for the starts. One line per figure
-// and per ratio; exits 0. The programs say when their window is painted: see
-// HANDSET_REPORT_FIRST_PAINT in platform/widgets/firstpaintreport.h.
+// --whole     whole processes, from their start: the file manager until its
+//             window shows the folder's rows painted and idle (it says so on
+//             stderr: HANDSET_REPORT_FIRST_PAINT, platform/widgets/
+//             firstpaintreport.h), with its reader on two threads and on one
+//             (HANDSET_READER_THREADS=1), against a bare getdents64 loop
+//             (bench_dirread), `ls -f` and `ls -l` to their exit, on folders
+//             of 1,000 to 1,000,000 entries; with the file manager's peak
+//             memory (VmHWM).
+// --inprocess steps inside one process: listDir from the call until every
+//             row is in the list, painted and the loop idle, against the same
+//             step of QFileSystemModel in a QListView; a Down key step.
+// --starts    whole processes from their start to their first painted
+//             window: both programs against a bare Qt Widgets window and one
+//             with a label; with --platform=xcb on the X server of DISPLAY.
 //
-// The whole file manager process, from its start until its window shows the
-// folder painted and idle, is also measured against `ls -f` and `ls -l` on
-// the same folder, with its peak memory: at 1,000, 10,000 and 100,000
-// entries, and with --large also at 500,000 and 1,000,000. The folders go
-// into a temporary folder under --dir (default: the system's temporary
-// folder), so a run on tmpfs and one on the ordinary disk compare the two.
+// The folders go into a temporary folder under --dir (default: the system's
+// temporary folder), so that a run on tmpfs and one on ext4 compare the two.
 //
-// --starts measures only the starts of the programs and their memory;
-// --platform=xcb starts the programs on the X server named by DISPLAY
-// (bench/listing/xvfb.sh runs the bench on a private Xvfb) instead of Qt's
-// offscreen platform.
-//
-//   build/bin/bench_listing [--large] [--starts] [--platform=xcb] [--dir=/var/tmp]
+//   build/bin/bench_listing [--whole] [--inprocess] [--starts] [--platform=xcb] [--dir=/var/tmp]
+//                           [--sizes=1000,100000,500000,1000000]
 
 #include "bench.h"
 #include "filedialog.h"
@@ -30,43 +33,95 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <sys/vfs.h>
 
 using namespace Bench;
 
 namespace {
 
-const int Sizes[] = {1000, 10000, 100000};
+// Whole-process rounds: each program once per round, in turn.
+const int Rounds = 7;
+const int StartRounds = 15;
 
-void figure(const QString &what, double value, const char *unit, const QString &target = QString())
+QString ms(double value)
 {
-    std::printf("%s: %.2f %s%s\n", qPrintable(what), value, unit,
-                target.isEmpty() ? "" : qPrintable(QStringLiteral(" (target %1)").arg(target)));
+    if (value < 0)
+        return QStringLiteral("failed");
+    return value < 10 ? QString::number(value, 'f', 2) : QString::number(value, 'f', 1);
+}
+
+QString ratio(double value, double peer)
+{
+    return value > 0 && peer > 0 ? QString::number(value / peer, 'f', 2) : QStringLiteral("-");
+}
+
+QString entries(int n)
+{
+    return QLocale(QLocale::English).toString(n);
+}
+
+void line(const QString &text)
+{
+    std::printf("%s\n", qPrintable(text));
     std::fflush(stdout);
 }
 
-void ratio(const QString &what, double value, double peer, const QString &target = QString())
+QString fileSystem(const QString &path)
 {
-    std::printf("%s: %.3f%s\n", qPrintable(what), peer > 0 ? value / peer : -1.0,
-                target.isEmpty() ? "" : qPrintable(QStringLiteral(" (target %1)").arg(target)));
-    std::fflush(stdout);
+    struct statfs fs;
+    if (::statfs(QFile::encodeName(path).constData(), &fs) != 0)
+        return QStringLiteral("unknown");
+    switch (fs.f_type) {
+    case 0x01021994:
+        return QStringLiteral("tmpfs");
+    case 0xef53:
+        return QStringLiteral("ext4");
+    default:
+        return QStringLiteral("file system 0x%1").arg(quint64(fs.f_type), 0, 16);
+    }
 }
 
-// listDir in ModeBrowse from the call until the list is painted and the loop
-// is idle. Each run starts from a listing of `from`, untimed: the small parent
+// Runs the loop until the list holds `rows` rows, has been painted since it
+// got the last of them and the loop has nothing left to do.
+bool settleRows(const PaintWatch &watch, const ZListBox *list, int rows, int timeoutMs = 60000)
+{
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    QElapsedTimer timer;
+    timer.start();
+    int paintsWhenFull = -1;
+    for (;;) {
+        while (dispatcher->processEvents(QEventLoop::AllEvents)) {
+            if (paintsWhenFull < 0 && list->count() >= rows)
+                paintsWhenFull = watch.count();
+        }
+        if (paintsWhenFull < 0 && list->count() >= rows)
+            paintsWhenFull = watch.count();
+        if (paintsWhenFull >= 0 && watch.count() > paintsWhenFull)
+            return true;
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        if (paintsWhenFull < 0)
+            dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+// listDir in ModeBrowse from the call until all its rows are in and painted.
+// Each run starts from a listing of `from`, untimed: the small parent
 // folder, as when the user walks into the folder.
-double listDirMs(fileDialog &window, const QString &from, const QString &folder)
+double listDirMs(fileDialog &window, const QString &from, const Folder &folder)
 {
     PaintWatch watch(window.listBox()->viewport());
     window.listDir(from, fileDialog::ModeBrowse);
     settle(watch, watch.count());
-    const int paints = watch.count();
     QElapsedTimer timer;
     timer.start();
-    window.listDir(folder, fileDialog::ModeBrowse);
-    if (!settle(watch, paints))
+    window.listDir(folder.path, fileDialog::ModeBrowse);
+    if (!settleRows(watch, window.listBox(), 1 + folder.entries))
         return -1;
     return msSince(timer);
 }
@@ -107,106 +162,201 @@ bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
+void inProcess(const QString &root, const std::vector<Folder> &folders)
+{
+    fileDialog window;
+    window.show();
+    {
+        PaintWatch watch(window.listBox()->viewport());
+        settle(watch, -1);
+    }
+    line(QStringLiteral("In-process steps, Qt's offscreen platform, median of %1 runs after a warm-up. listDir: from "
+                        "the call until every row is in the list and painted and the loop idle. QFileSystemModel: "
+                        "the same step for a QListView on the same folder (up to 100,000 entries).")
+             .arg(Runs));
+    line(QString());
+    line(QStringLiteral("| entries | listDir | QFileSystemModel + QListView | ratio |"));
+    line(QStringLiteral("|---:|---:|---:|---:|"));
+    for (const Folder &f : folders) {
+        const double list = medianOfRuns([&] { return listDirMs(window, root, f); });
+        const double model = f.entries <= 100000 ? medianOfRuns([&] { return fileSystemModelMs(f.path, f.entries); }) : -1;
+        line(QStringLiteral("| %1 | %2 ms | %3 | %4 |")
+                 .arg(entries(f.entries), ms(list), model < 0 ? QStringLiteral("-") : ms(model) + QStringLiteral(" ms"),
+                      ratio(list, model)));
+    }
+    line(QString());
+
+    // The Down key in the 100,000-row list (or the largest below it).
+    const Folder *big = nullptr;
+    for (const Folder &f : folders) {
+        if (f.entries <= 100000)
+            big = &f;
+    }
+    if (!big)
+        return;
+    window.listDir(big->path, fileDialog::ModeBrowse);
+    {
+        PaintWatch watch(window.listBox()->viewport());
+        settleRows(watch, window.listBox(), 1 + big->entries);
+    }
+    const std::vector<double> steps = downKeySteps(window, 300);
+    line(QStringLiteral("In-process Down key step in %1 rows, from the key event sent to the list until its repaint: "
+                        "median %2 ms, slowest %3 ms of %4 steps.")
+             .arg(entries(window.listBox()->count()), ms(median(steps)),
+                  ms(steps.empty() ? -1 : *std::max_element(steps.begin(), steps.end())))
+             .arg(steps.size()));
+    line(QString());
+    window.listDir(root, fileDialog::ModeBrowse);
+}
+
+struct Series {
+    std::vector<double> ms;
+    std::vector<double> peak;
+};
+
+// The whole file manager process on a folder, on two reader threads and on
+// one, against the bare read, `ls -f` and `ls -l`, in turn in every round.
+void wholeProcess(const QString &bin, const std::vector<Folder> &folders, const QStringList &environment)
+{
+    line(QStringLiteral("Whole processes, from their start: `filemanager FOLDER` until its window shows the rows "
+                        "painted and idle (Qt's offscreen platform), `bench_dirread FOLDER` (a bare getdents64 loop), "
+                        "`ls -f` and `ls -l` until they exit; in turn, median of %1 rounds after a warm-up round. "
+                        "Ratios are of the medians. Threads: the file manager's own at most at once, its window's "
+                        "included: reading, sorting while reading and merging at the end (`HANDSET_READER_THREADS=1`: "
+                        "one reading and sorting thread beside the window's).")
+             .arg(Rounds));
+    line(QString());
+    line(QStringLiteral("| entries | filemanager, 4 threads | 2 threads | getdents64 loop | `ls -f` | `ls -l` "
+                        "| 4 threads / getdents64 | 2 threads / getdents64 | 4 threads / `ls -f` | 4 threads / `ls -l` "
+                        "| peak memory, 4 threads | 2 threads |"));
+    line(QStringLiteral("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"));
+    const QStringList oneThread = environment + QStringList{QStringLiteral("HANDSET_READER_THREADS=1")};
+    const QString filemanager = bin + QLatin1String("/filemanager");
+    for (const Folder &f : folders) {
+        Series two, one;
+        std::vector<double> bare, lsF, lsL;
+        bool failed = false;
+        for (int round = 0; round <= Rounds; ++round) {
+            const Start a = startToFirstPaint(filemanager, {f.path}, environment);
+            const Start b = startToFirstPaint(filemanager, {f.path}, oneThread);
+            const double c = commandMs(bin + QLatin1String("/bench_dirread"), {f.path});
+            const double d = lsMs(f.path, "-f");
+            const double e = lsMs(f.path, "-l");
+            if (a.ms < 0 || b.ms < 0) {
+                std::fprintf(stderr, "filemanager did not report its first paint: %s\n", (a.ms < 0 ? a : b).output.constData());
+                failed = true;
+            }
+            if (round == 0)
+                continue;
+            two.ms.push_back(a.ms);
+            two.peak.push_back(a.peakMiB);
+            one.ms.push_back(b.ms);
+            one.peak.push_back(b.peakMiB);
+            bare.push_back(c);
+            lsF.push_back(d);
+            lsL.push_back(e);
+        }
+        const double t2 = failed ? -1 : median(two.ms);
+        const double t1 = failed ? -1 : median(one.ms);
+        const double floor = median(bare);
+        line(QStringLiteral("| %1 | %2 ms | %3 ms | %4 ms | %5 ms | %6 ms | %7 | %8 | %9 | %10 | %11 MiB | %12 MiB |")
+                 .arg(entries(f.entries), ms(t2), ms(t1), ms(floor), ms(median(lsF)), ms(median(lsL)),
+                      ratio(t2, floor), ratio(t1, floor), ratio(t2, median(lsF)))
+                 .arg(ratio(t2, median(lsL)), QString::number(median(two.peak), 'f', 1),
+                      QString::number(median(one.peak), 'f', 1)));
+    }
+    line(QString());
+}
+
 struct Program {
     QString name;
     QString path;
     QStringList args;
-    double ms = -1;
-    double peakMiB = -1;
+    Series runs;
 };
 
-// Process starts swing with the machine's load, so the programs take turns, one
-// start each per round, and each figure is the median of StartRuns rounds
-// after a warm-up round.
-const int StartRuns = 3 * Runs;
-
-void measureStarts(const std::initializer_list<Program *> &programs, const QStringList &environment)
+void starts(const QString &root, const QString &bin, const QByteArray &platform, const QStringList &environment)
 {
-    std::vector<std::vector<double>> times(programs.size());
-    std::vector<std::vector<double>> peaks(programs.size());
-    for (int round = 0; round <= StartRuns; ++round) {
-        size_t i = 0;
-        for (Program *program : programs) {
-            const Start start = startToFirstPaint(program->path, program->args, environment);
+    const QString vorlaineFolder = root + QLatin1String("/apps/vorlaine");
+    bool vorlaineCopied = QDir().mkpath(vorlaineFolder)
+                          && QFile::copy(bin + QLatin1String("/Vorlaine"), vorlaineFolder + QLatin1String("/Vorlaine"));
+    for (const char *data : {"img", "lang", "skin"})
+        vorlaineCopied = vorlaineCopied && copyTree(bin + QLatin1Char('/') + QLatin1String(data), vorlaineFolder + QLatin1Char('/') + QLatin1String(data));
+    if (!vorlaineCopied)
+        std::fprintf(stderr, "Vorlaine could not be copied from %s\n", qPrintable(bin));
+    const QString emptyFolder = root + QLatin1String("/empty");
+    QDir().mkpath(emptyFolder);
+
+    std::vector<Program> programs = {
+        {QStringLiteral("bare Qt Widgets window (`bench_minimal`)"), bin + QLatin1String("/bench_minimal"), {}, {}},
+        {QStringLiteral("window with one label (`bench_minimal --text`)"), bin + QLatin1String("/bench_minimal"),
+         {QStringLiteral("--text")}, {}},
+        {QStringLiteral("`filemanager` on an empty folder"), bin + QLatin1String("/filemanager"), {emptyFolder}, {}},
+        {QStringLiteral("`Vorlaine`"), vorlaineFolder + QLatin1String("/Vorlaine"), {}, {}},
+    };
+    for (int round = 0; round <= StartRounds; ++round) {
+        for (Program &program : programs) {
+            const Start start = startToFirstPaint(program.path, program.args, environment);
             if (start.ms < 0)
-                std::printf("%s did not report its first paint: %s\n", qPrintable(program->name), start.output.constData());
+                std::fprintf(stderr, "%s did not report its first paint: %s\n", qPrintable(program.name), start.output.constData());
             else if (round > 0) {
-                times[i].push_back(start.ms);
-                peaks[i].push_back(start.peakMiB);
+                program.runs.ms.push_back(start.ms);
+                program.runs.peak.push_back(start.peakMiB);
             }
-            ++i;
         }
     }
-    size_t i = 0;
-    for (Program *program : programs) {
-        program->ms = median(times[i]);
-        program->peakMiB = median(peaks[i]);
-        ++i;
+    line(QStringLiteral("Whole processes from their start to their first painted window (QT_QPA_PLATFORM=%1), in turn, "
+                        "median of %2 rounds after a warm-up round; ratios of the medians.")
+             .arg(QString::fromLatin1(platform))
+             .arg(StartRounds));
+    line(QString());
+    line(QStringLiteral("| program | start to first paint | / bare window | / one label | peak memory |"));
+    line(QStringLiteral("|---|---:|---:|---:|---:|"));
+    const double bare = median(programs[0].runs.ms);
+    const double label = median(programs[1].runs.ms);
+    for (const Program &p : programs) {
+        const double t = median(p.runs.ms);
+        line(QStringLiteral("| %1 | %2 ms | %3 | %4 | %5 MiB |")
+                 .arg(p.name, ms(t), ratio(t, bare), ratio(t, label), QString::number(median(p.runs.peak), 'f', 1)));
     }
+    line(QString());
 }
 
-}
-
-// The whole file manager process on a folder against `ls -f` and `ls -l` on
-// it, taking turns, one start each per round.
-void measureWholeProcess(const QString &filemanager, const Folder &folder, const QStringList &environment, int rounds)
-{
-    std::vector<double> fm, lsF, lsL, peaks;
-    for (int round = 0; round <= rounds; ++round) {
-        const Start start = startToFirstPaint(filemanager, {folder.path}, environment);
-        const double f = lsMs(folder.path, "-f");
-        const double l = lsMs(folder.path, "-l");
-        if (start.ms < 0) {
-            std::printf("filemanager did not report its first paint: %s\n", start.output.constData());
-            continue;
-        }
-        if (round == 0)
-            continue;
-        fm.push_back(start.ms);
-        peaks.push_back(start.peakMiB);
-        lsF.push_back(f);
-        lsL.push_back(l);
-    }
-    const QString n = QString::number(folder.entries);
-    const double ms = median(fm);
-    const double f = median(lsF);
-    const double l = median(lsL);
-    const double peak = median(peaks);
-    const bool big = folder.entries >= 500000;
-    figure(QStringLiteral("whole process start to painted, filemanager, %1 entries, median of %2").arg(n).arg(fm.size()), ms, "ms");
-    figure(QStringLiteral("ls -f, %1 entries").arg(n), f, "ms");
-    figure(QStringLiteral("ls -l, %1 entries").arg(n), l, "ms");
-    ratio(QStringLiteral("whole process, filemanager / ls -f, %1 entries").arg(n), ms, f,
-          big ? QStringLiteral("<= 1.5") : QString());
-    ratio(QStringLiteral("whole process, filemanager / ls -l, %1 entries").arg(n), ms, l);
-    figure(QStringLiteral("peak memory (VmHWM), filemanager, %1 entries").arg(n), peak, "MiB",
-           folder.entries == 500000 ? QStringLiteral("<= 75 MiB")
-                                    : folder.entries == 1000000 ? QStringLiteral("<= 100 MiB") : QString());
-    figure(QStringLiteral("peak memory per entry, filemanager, %1 entries").arg(n), peak * 1048576.0 / folder.entries, "bytes");
 }
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    bool large = false;
-    bool startsOnly = false;
+    bool whole = false;
+    bool inprocess = false;
+    bool startsToo = false;
     QByteArray platform = "offscreen";
     QString base = QDir::tempPath();
+    std::vector<int> sizes = {1000, 100000, 500000, 1000000};
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "--large")
-            large = true;
+        if (arg == "--whole")
+            whole = true;
+        else if (arg == "--inprocess")
+            inprocess = true;
         else if (arg == "--starts")
-            startsOnly = true;
+            startsToo = true;
         else if (arg.startsWith("--platform="))
             platform = arg.mid(11);
         else if (arg.startsWith("--dir="))
             base = QFile::decodeName(arg.mid(6));
-        else {
-            std::fprintf(stderr, "usage: bench_listing [--large] [--starts] [--platform=NAME] [--dir=FOLDER]\n");
+        else if (arg.startsWith("--sizes=")) {
+            sizes.clear();
+            for (const QByteArray &n : arg.mid(8).split(','))
+                sizes.push_back(n.toInt());
+        } else {
+            std::fprintf(stderr, "usage: bench_listing [--whole] [--inprocess] [--starts] [--platform=NAME] "
+                                 "[--dir=FOLDER] [--sizes=N,N,...]\n");
             return 2;
         }
     }
+    if (!whole && !inprocess && !startsToo)
+        whole = inprocess = startsToo = true;
     QTemporaryDir dir(base + QLatin1String("/bench_listing-XXXXXX"));
     if (!dir.isValid()) {
         std::fprintf(stderr, "bench_listing: no temporary folder\n");
@@ -224,113 +374,27 @@ int main(int argc, char **argv)
     int count = 2;
     ZApplication app(count, args, 1);
     const QString bin = QCoreApplication::applicationDirPath();
-
-    std::printf("bench_listing: programs started with QT_QPA_PLATFORM=%s, median of %d runs after a warm-up, LANG=%s\n", platform.constData(), Runs,
-                qgetenv("LANG").constData());
-    std::printf("folders under %s\n", qPrintable(root));
-    QElapsedTimer made;
-    made.start();
-    std::vector<Folder> folders;
-    for (const int size : Sizes)
-        folders.push_back(makeFolder(QStringLiteral("%1/f%2").arg(root).arg(size), size, unsigned(size)));
-    for (const Folder &f : folders)
-        std::printf("folder of %d entries: %d folders, %d hidden\n", f.entries, f.folders, f.hidden);
-    figure(QStringLiteral("folders made in"), msSince(made), "ms");
-
-    if (!startsOnly) {
-        fileDialog window;
-        window.show();
-        {
-            PaintWatch watch(window.listBox()->viewport());
-            settle(watch, -1);
-        }
-
-        std::vector<double> listTimes;
-        for (const Folder &f : folders) {
-            const double list = medianOfRuns([&] { return listDirMs(window, root, f.path); });
-            const double ls = medianOfRuns([&] { return lsMs(f.path); });
-            const double model = medianOfRuns([&] { return fileSystemModelMs(f.path, f.entries); });
-            listTimes.push_back(list);
-            const QString n = QString::number(f.entries);
-            figure(QStringLiteral("listDir, %1 entries").arg(n), list, "ms");
-            figure(QStringLiteral("ls -l, %1 entries").arg(n), ls, "ms");
-            figure(QStringLiteral("QFileSystemModel+QListView, %1 entries").arg(n), model, "ms");
-            ratio(QStringLiteral("listDir / ls -l, %1 entries").arg(n), list, ls,
-                  f.entries == 100000 ? QStringLiteral("<= 0.35") : QString());
-            ratio(QStringLiteral("listDir / QFileSystemModel+QListView, %1 entries").arg(n), list, model);
-        }
-        for (size_t i = 0; i < folders.size(); ++i)
-            figure(QStringLiteral("listDir per entry, %1 entries").arg(folders[i].entries),
-                   listTimes[i] * 1000.0 / qMax(1, folders[i].entries), "us");
-        for (size_t i = 1; i < folders.size(); ++i)
-            ratio(QStringLiteral("listDir %1 / listDir %2 entries").arg(folders[i].entries).arg(folders[i - 1].entries),
-                  listTimes[i], listTimes[i - 1], QStringLiteral("about %1, linear").arg(folders[i].entries / folders[i - 1].entries));
-
-        // The Down key in the 100,000-row list.
-        window.listDir(folders.back().path, fileDialog::ModeBrowse);
-        {
-            PaintWatch watch(window.listBox()->viewport());
-            settle(watch, -1);
-        }
-        const std::vector<double> steps = downKeySteps(window, 300);
-        const QString rows = QString::number(window.listBox()->count());
-        // Walking out of the big folder: the list lets go of its rows first.
-        const double leave = medianOfRuns([&] { return listDirMs(window, folders.back().path, root); });
-        figure(QStringLiteral("Down key step with repaint, %1 rows, median of %2 steps").arg(rows).arg(steps.size()),
-               median(steps), "ms", QStringLiteral("< 2 ms"));
-        figure(QStringLiteral("Down key step with repaint, %1 rows, slowest of %2 steps").arg(rows).arg(steps.size()),
-               steps.empty() ? -1 : *std::max_element(steps.begin(), steps.end()), "ms", QStringLiteral("< 2 ms"));
-        figure(QStringLiteral("listDir of the small parent folder right after the %1-entry folder").arg(folders.back().entries),
-               leave, "ms");
-        window.listDir(root, fileDialog::ModeBrowse);
-    }
-
-    // The programs, started from outside until their first painted window.
-    const QString vorlaineFolder = root + QLatin1String("/apps/vorlaine");
-    bool vorlaineCopied = QDir().mkpath(vorlaineFolder)
-                          && QFile::copy(bin + QLatin1String("/Vorlaine"), vorlaineFolder + QLatin1String("/Vorlaine"));
-    for (const char *data : {"img", "lang", "skin"})
-        vorlaineCopied = vorlaineCopied && copyTree(bin + QLatin1Char('/') + QLatin1String(data), vorlaineFolder + QLatin1Char('/') + QLatin1String(data));
-    if (!vorlaineCopied)
-        std::printf("Vorlaine could not be copied from %s\n", qPrintable(bin));
-    const QString emptyFolder = root + QLatin1String("/empty");
-    QDir().mkpath(emptyFolder);
-
-    Program minimal{QStringLiteral("minimal Qt Widgets program"), bin + QLatin1String("/bench_minimal"), {}};
-    // The bare window draws no text and so never loads a font; this one shows one word.
-    Program minimalText{QStringLiteral("minimal Qt Widgets program with one label"),
-                        bin + QLatin1String("/bench_minimal"), {QStringLiteral("--text")}};
-    Program fmBig{QStringLiteral("filemanager on %1 entries").arg(folders.back().entries),
-                  bin + QLatin1String("/filemanager"), {folders.back().path}};
-    Program fmEmpty{QStringLiteral("filemanager on an empty folder"), bin + QLatin1String("/filemanager"), {emptyFolder}};
-    Program vorlaine{QStringLiteral("Vorlaine"), vorlaineFolder + QLatin1String("/Vorlaine"), {}};
     const QStringList environment = {QStringLiteral("QT_QPA_PLATFORM=") + QString::fromLatin1(platform),
                                      QStringLiteral("EZX_ROOT=") + handsetRoot};
-    const std::initializer_list<Program *> programs = {&minimal, &minimalText, &fmEmpty, &vorlaine, &fmBig};
-    measureStarts(programs, environment);
-    for (Program *p : programs)
-        figure(QStringLiteral("start to first paint, %1, median of %2").arg(p->name).arg(StartRuns), p->ms, "ms");
-    for (Program *peer : {&minimal, &minimalText}) {
-        for (Program *p : {&fmBig, &fmEmpty, &vorlaine})
-            ratio(QStringLiteral("start, %1 / %2").arg(p->name, peer->name), p->ms, peer->ms,
-                  peer == &minimal ? QStringLiteral("<= 1.3") : QStringLiteral("<= 1.15"));
-    }
-    for (Program *p : programs)
-        figure(QStringLiteral("peak memory (VmHWM), %1").arg(p->name), p->peakMiB, "MiB",
-               p == &fmBig ? QStringLiteral("<= 50 MiB") : QString());
-    for (Program *peer : {&minimal, &minimalText}) {
-        for (Program *p : {&fmBig, &fmEmpty, &vorlaine})
-            ratio(QStringLiteral("peak memory, %1 / %2").arg(p->name, peer->name), p->peakMiB, peer->peakMiB);
-    }
 
-    // The whole process against the directory read itself.
-    std::vector<Folder> wholeFolders = startsOnly ? std::vector<Folder>() : folders;
-    if (large && !startsOnly) {
-        for (const int size : {500000, 1000000})
-            wholeFolders.push_back(makeFolder(QStringLiteral("%1/f%2").arg(root).arg(size), size, unsigned(size)));
+    std::vector<Folder> folders;
+    if (whole || inprocess) {
+        QElapsedTimer made;
+        made.start();
+        for (const int size : sizes)
+            folders.push_back(makeFolder(QStringLiteral("%1/f%2").arg(root).arg(size), size, unsigned(size)));
+        std::fprintf(stderr, "bench_listing: folders made under %s (%s) in %.0f s\n", qPrintable(root),
+                     qPrintable(fileSystem(root)), msSince(made) / 1000);
+        line(QStringLiteral("Folders on %1: one entry in ten a folder, one in 25 hidden, mixed-case names and a few "
+                            "in other scripts, made in shuffled order; warm cache.")
+                 .arg(fileSystem(root)));
+        line(QString());
     }
-    for (const Folder &f : wholeFolders)
-        measureWholeProcess(bin + QLatin1String("/filemanager"), f, environment, f.entries >= 500000 ? 5 : Runs);
-    figure(QStringLiteral("bench time"), msSince(made) / 1000.0, "s");
+    if (whole)
+        wholeProcess(bin, folders, environment);
+    if (inprocess)
+        inProcess(root, folders);
+    if (startsToo)
+        starts(root, bin, platform, environment);
     return 0;
 }

@@ -14,25 +14,33 @@ extern char **environ;
 
 namespace Bench {
 
-double lsMs(const QString &folder, const char *option)
+double commandMs(const QString &program, const QStringList &args)
 {
-    QByteArray path = QFile::encodeName(folder);
-    char ls[] = "ls";
-    QByteArray flag(option);
-    char *argv[] = {ls, flag.data(), path.data(), nullptr};
+    QByteArrayList arguments = {QFile::encodeName(program)};
+    for (const QString &arg : args)
+        arguments << QFile::encodeName(arg);
+    std::vector<char *> argv;
+    for (QByteArray &arg : arguments)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     QElapsedTimer timer;
     timer.start();
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "ls", &actions, nullptr, argv, environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     int status = 0;
     if (spawned == 0)
         ::waitpid(pid, &status, 0);
     const double ms = msSince(timer);
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
+double lsMs(const QString &folder, const char *option)
+{
+    return commandMs(QStringLiteral("ls"), {QString::fromLatin1(option), folder});
 }
 
 double fileSystemModelMs(const QString &folder, int entries)
