@@ -1,5 +1,6 @@
 #include "folderlisting.h"
 
+#include "directoryrecords.h"
 #include "filenamebytes.h"
 #include "namesorter.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <dirent.h>
@@ -274,21 +276,23 @@ FolderListing::CompactListing FolderListing::readCompact(const QString &path, co
     NameSorter sorter(2, threads == Threads::ReaderAndSorter ? NameSorter::Threads::Background
                                                              : NameSorter::Threads::None);
     NameEntry name;
-    // The folder's records in large gulps: fewer calls, each of which the
-    // file system must first find its place for.
-    constexpr size_t BufferSize = 1 << 20;
-    std::unique_ptr<char[]> buffer(new char[BufferSize]);
+    // The kernel's walk through the folder on a thread of its own, ahead of
+    // the names' decoding and keys here.
+    const bool ahead = threads == Threads::ReaderAndSorter;
+    std::optional<DirectoryRecords> records(std::in_place, dirFd,
+                                            ahead ? DirectoryRecords::Reading::Ahead : DirectoryRecords::Reading::OnDemand);
     bool cancelled = false;
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             cancelled = true;
             break;
         }
-        const ssize_t got = ::getdents64(dirFd, buffer.get(), BufferSize);
+        const DirectoryRecords::Gulp gulp = records->next();
+        const ssize_t got = ssize_t(gulp.size);
         if (got <= 0)
             break;
         for (ssize_t at = 0; at < got;) {
-            const dirent64 *entry = reinterpret_cast<const dirent64 *>(buffer.get() + at);
+            const dirent64 *entry = reinterpret_cast<const dirent64 *>(gulp.data + at);
             at += entry->d_reclen;
             const char *raw = entry->d_name;
             if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
@@ -316,8 +320,8 @@ FolderListing::CompactListing FolderListing::readCompact(const QString &path, co
             }
         }
     }
+    records.reset();
     ::closedir(dir);
-    buffer.reset();
     if (cancelled)
         return listing;
 

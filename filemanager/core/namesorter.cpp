@@ -9,18 +9,36 @@
 
 namespace {
 
+using Entry = NameSorter::SortEntry;
+using LongNames = std::vector<std::pair<quint32, quint32>>;
+
 // An object rather than a function, so that the sort and the merges inline it.
 struct KeyLess {
-    bool operator()(const NameEntry &a, const NameEntry &b) const
+    bool operator()(const Entry &a, const Entry &b) const
     {
         return a.head < b.head || (a.head == b.head && a.tail < b.tail);
     }
 };
 constexpr KeyLess keyLess;
 
-bool sameKey(const NameEntry &a, const NameEntry &b)
+// The keys alone, without the lengths in their last byte.
+bool sameKey(const Entry &a, const Entry &b)
 {
-    return a.head == b.head && a.tail == b.tail;
+    return a.head == b.head && a.tail >> 8 == b.tail >> 8;
+}
+
+bool keyOnlyLess(const Entry &a, const Entry &b)
+{
+    return a.head < b.head || (a.head == b.head && a.tail >> 8 < b.tail >> 8);
+}
+
+quint32 lengthOf(const Entry &entry, const LongNames &longNames)
+{
+    const quint32 length = quint32(entry.tail & 0xff);
+    if (length < 255)
+        return length;
+    const auto found = std::lower_bound(longNames.begin(), longNames.end(), std::make_pair(entry.offset, quint32(0)));
+    return found != longNames.end() && found->first == entry.offset ? found->second : length;
 }
 
 // Gives the pages of a run that a merge has read to the end back to the
@@ -28,12 +46,11 @@ bool sameKey(const NameEntry &a, const NameEntry &b)
 // whole, and until then a big folder's names would lie in memory twice.
 class Release {
 public:
-    explicit Release(const std::vector<NameEntry> &run)
-        : m_base(reinterpret_cast<uintptr_t>(run.data()))
-        , m_done(m_base)
+    explicit Release(const Entry *from)
+        : m_done(reinterpret_cast<uintptr_t>(from))
     {
     }
-    void upTo(const NameEntry *read)
+    void upTo(const Entry *read)
     {
         const uintptr_t end = reinterpret_cast<uintptr_t>(read) & ~(Step - 1);
         if (end >= m_done + Step) {
@@ -46,18 +63,17 @@ public:
 
 private:
     static constexpr uintptr_t Page = 4096;
-    static constexpr uintptr_t Step = 256 * Page;
-    uintptr_t m_base;
+    static constexpr uintptr_t Step = 16 * Page;
     uintptr_t m_done;
 };
 
 // std::merge, giving back what it has read.
-std::vector<NameEntry> merged(const std::vector<NameEntry> &a, const std::vector<NameEntry> &b)
+std::vector<Entry> merged(const std::vector<Entry> &a, const std::vector<Entry> &b)
 {
-    std::vector<NameEntry> out;
+    std::vector<Entry> out;
     out.reserve(a.size() + b.size());
-    Release releaseA(a);
-    Release releaseB(b);
+    Release releaseA(a.data());
+    Release releaseB(b.data());
     auto i = a.begin();
     auto j = b.begin();
     size_t count = 0;
@@ -76,22 +92,34 @@ std::vector<NameEntry> merged(const std::vector<NameEntry> &a, const std::vector
 // One stretch of the key space, from each run the entries whose keys lie in
 // it: the stretches merge on their own, side by side.
 struct Part {
-    std::vector<std::pair<const NameEntry *, const NameEntry *>> ranges;
-    ZTextSpan *out = nullptr;
+    std::vector<std::pair<const Entry *, const Entry *>> ranges;
+    size_t size = 0;
+    std::ptrdiff_t list = 0;
+    std::vector<ZTextSpan> spans;
 };
 
 // Merges a part's ranges into its spans; names whose keys are equal come
 // out side by side and are then put in order by their text.
-void mergePart(Part &part, QStringView names)
+void mergePart(Part &part, QStringView names, const LongNames &longNames)
 {
     auto &ranges = part.ranges;
-    ZTextSpan *const first = part.out;
-    ZTextSpan *out = first;
-    std::vector<std::pair<ZTextSpan *, ZTextSpan *>> ties;
-    ZTextSpan *tieFrom = nullptr;
-    NameEntry last;
+    // Spans of its own, written as the runs are given back: the list's
+    // spans are made of them only once the runs are gone.
+    std::vector<ZTextSpan> &out = part.spans;
+    out.reserve(part.size);
+    std::vector<std::pair<size_t, size_t>> ties;
+    size_t tieFrom = 0;
+    bool inTie = false;
+    Entry last{};
     bool any = false;
-    for (;;) {
+    std::vector<Release> releases;
+    for (const auto &range : ranges)
+        releases.emplace_back(range.first);
+    for (size_t count = 1;; ++count) {
+        if ((count & 0xfff) == 0) {
+            for (size_t r = 0; r < ranges.size(); ++r)
+                releases[r].upTo(ranges[r].first);
+        }
         size_t best = ranges.size();
         for (size_t r = 0; r < ranges.size(); ++r) {
             if (ranges[r].first != ranges[r].second
@@ -100,22 +128,23 @@ void mergePart(Part &part, QStringView names)
         }
         if (best == ranges.size())
             break;
-        const NameEntry &entry = *ranges[best].first++;
+        const Entry &entry = *ranges[best].first++;
         if (any && sameKey(last, entry)) {
-            if (!tieFrom)
-                tieFrom = out - 1;
-        } else if (tieFrom) {
-            ties.emplace_back(tieFrom, out);
-            tieFrom = nullptr;
+            if (!inTie)
+                tieFrom = out.size() - 1;
+            inTie = true;
+        } else if (inTie) {
+            ties.emplace_back(tieFrom, out.size());
+            inTie = false;
         }
-        *out++ = ZTextSpan{entry.offset, entry.length};
+        out.push_back(ZTextSpan{entry.offset, lengthOf(entry, longNames)});
         last = entry;
         any = true;
     }
-    if (tieFrom)
-        ties.emplace_back(tieFrom, out);
+    if (inTie)
+        ties.emplace_back(tieFrom, out.size());
     for (const auto &[from, to] : ties) {
-        std::sort(from, to, [names](const ZTextSpan &x, const ZTextSpan &y) {
+        std::sort(out.begin() + qsizetype(from), out.begin() + qsizetype(to), [names](const ZTextSpan &x, const ZTextSpan &y) {
             return names.mid(x.offset, x.length) < names.mid(y.offset, y.length);
         });
     }
@@ -209,30 +238,29 @@ void NameSorter::finish(QStringView names)
         size_t total = 0;
         for (const Run &run : list.runs)
             total += run.size();
-        list.spans.resize(total);
+        list.total = total;
         if (total == 0)
             continue;
         // Stretches bounded by keys of the longest run at even steps: equal
-        // keys never lie in two stretches.
+        // keys never lie in two stretches, whatever their names' lengths.
         const Run &longest = list.runs.front();
         const size_t count = std::min<size_t>(PartsPerList, longest.size());
-        std::vector<const NameEntry *> from(list.runs.size());
+        std::vector<const Entry *> from(list.runs.size());
         for (size_t r = 0; r < list.runs.size(); ++r)
             from[r] = list.runs[r].data();
-        ZTextSpan *out = list.spans.data();
         for (size_t p = 1; p <= count; ++p) {
             Part part;
-            const NameEntry *bound = p < count ? &longest[longest.size() * p / count] : nullptr;
+            const Entry *bound = p < count ? &longest[longest.size() * p / count] : nullptr;
             size_t size = 0;
             for (size_t r = 0; r < list.runs.size(); ++r) {
-                const NameEntry *end = list.runs[r].data() + list.runs[r].size();
-                const NameEntry *to = bound ? std::lower_bound(from[r], end, *bound, keyLess) : end;
+                const Entry *end = list.runs[r].data() + list.runs[r].size();
+                const Entry *to = bound ? std::lower_bound(from[r], end, *bound, keyOnlyLess) : end;
                 part.ranges.emplace_back(from[r], to);
                 size += size_t(to - from[r]);
                 from[r] = to;
             }
-            part.out = out;
-            out += size;
+            part.size = size;
+            part.list = &list - m_lists.data();
             parts.push_back(std::move(part));
         }
     }
@@ -240,7 +268,7 @@ void NameSorter::finish(QStringView names)
     std::atomic_size_t next{0};
     const auto work = [&] {
         for (size_t p = next++; p < parts.size(); p = next++)
-            mergePart(parts[p], names);
+            mergePart(parts[p], names, m_longNames);
     };
     std::vector<std::thread> helpers;
     if (m_threads == Threads::Background) {
@@ -250,8 +278,15 @@ void NameSorter::finish(QStringView names)
     work();
     for (std::thread &helper : helpers)
         helper.join();
-    for (List &list : m_lists)
+    for (List &list : m_lists) {
         std::vector<Run>().swap(list.runs);
+        list.spans.reserve(list.total);
+    }
+    for (Part &part : parts) {
+        std::vector<ZTextSpan> &spans = m_lists[part.list].spans;
+        spans.insert(spans.end(), part.spans.begin(), part.spans.end());
+        std::vector<ZTextSpan>().swap(part.spans);
+    }
 }
 
 std::vector<ZTextSpan> NameSorter::spans(int list)

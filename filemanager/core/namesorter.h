@@ -41,7 +41,7 @@ public:
     void add(int list, const NameEntry &entry)
     {
         Run &chunk = m_lists[size_t(list)].chunk;
-        chunk.push_back(entry);
+        chunk.push_back(sortEntry(entry));
         if (chunk.size() == ChunkSize)
             handOn(list);
     }
@@ -64,14 +64,37 @@ public:
     static constexpr size_t PartsPerList = 16;
     static constexpr int Helpers = 2;
 
+    // What a sorted name takes: twenty bytes, as a big folder holds a
+    // million. The key's last byte gives way to the name's length (255: the
+    // length is kept apart), so names alike in their first fifteen bytes go
+    // by their whole text; a name's length lies below every key byte, so
+    // such names still lie side by side.
+#pragma pack(push, 4)
+    struct SortEntry {
+        quint64 head;
+        quint64 tail;
+        quint32 offset;
+    };
+#pragma pack(pop)
+
 private:
-    using Run = std::vector<NameEntry>;
+    using Run = std::vector<SortEntry>;
+
+    SortEntry sortEntry(const NameEntry &entry)
+    {
+        const quint32 length = entry.length < LongName ? entry.length : LongName;
+        if (length == LongName)
+            m_longNames.emplace_back(entry.offset, entry.length);
+        return SortEntry{entry.head, (entry.tail & ~quint64(0xff)) | length, entry.offset};
+    }
+    static constexpr quint32 LongName = 255;
 
     struct List {
         Run chunk;
         // Sorted by key, each longer than the one after it. Touched by the
         // sorting thread only, until finish() has joined it.
         std::vector<Run> runs;
+        size_t total = 0;
         std::vector<ZTextSpan> spans;
     };
 
@@ -85,6 +108,9 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<std::pair<int, Run>> m_waiting;
+    // The offsets and lengths of the names of LongName units or more, in
+    // the order they came: by offset.
+    std::vector<std::pair<quint32, quint32>> m_longNames;
     bool m_stop = false;
     std::thread m_thread;
 };

@@ -1,7 +1,7 @@
 // The sort that runs while a folder is read: whatever the number of names,
-// the chunks and runs they fall into and the names whose first sixteen bytes
-// are the same, the spans come out in QString's order, with and without the
-// sorting thread.
+// the chunks and runs they fall into, the names whose first fifteen or sixteen
+// bytes are the same and the very long ones, the spans come out in QString's
+// order, with and without the sorting thread.
 #include "namesorter.h"
 
 #include <QRandomGenerator>
@@ -49,6 +49,10 @@ QString randomName(QRandomGenerator &random, int i)
     const int more = int(random.bounded(4));
     for (int k = 0; k < more; ++k)
         name += QChar(char16_t(0x20 + random.bounded(0x5f)));
+    // Now and then longer than a name of 255 bytes can be here, as another
+    // file system may give.
+    if (random.bounded(50) == 0)
+        name += QString(250 + int(random.bounded(20)), QLatin1Char('L'));
     // Unique, as in a folder.
     return name + QString::number(i, 36);
 }
