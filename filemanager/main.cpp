@@ -2,6 +2,7 @@
 #include "exitsignals.h"
 #include "filedialog.h"
 #include "filenamebytes.h"
+#include "handsetlook.h"
 #include "zapplication.h"
 
 #include <malloc.h>
@@ -13,9 +14,11 @@ int main(int argc, char **argv)
     // heap's own growing threshold would otherwise keep, as the peak shows.
     ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // The start folder is read while Qt and the window are set up; the
-    // window's first listing takes the reading over.
+    // window's first listing takes the reading over. The reading thread
+    // sets the fonts up too, while the folder's first records come in.
     EarlyFolderRead::start(argc > 1 ? Handset::decodeFileName(QByteArray(argv[1])) : QStringLiteral("/"),
-                           argc > 2 ? QString::fromUtf8(argv[2]) : QString(), FolderListing::FoldersAndFiles);
+                           argc > 2 ? QString::fromUtf8(argv[2]) : QString(), FolderListing::FoldersAndFiles,
+                           Handset::Look::fontSetUpTask());
     ZApplication *app = new ZApplication(argc, argv, 1);
     ExitSignals::quitOnSignals();
     fileDialog *window = new fileDialog();

@@ -34,16 +34,17 @@ Reading &reading()
 
 }
 
-void EarlyFolderRead::start(const QString &path, const QString &nameFilter, FolderListing::Entries entries)
+void EarlyFolderRead::start(const QString &path, const QString &nameFilter, FolderListing::Entries entries,
+                            const std::function<void()> &meanwhile)
 {
     Reading &r = reading();
     Q_ASSERT(!r.thread.joinable() && !r.offered);
     r.path = FolderListing::resolvedPath(path);
     r.nameFilter = nameFilter;
     r.entries = entries;
-    r.thread = std::thread([&r] {
+    r.thread = std::thread([&r, meanwhile] {
         FolderListing::CompactListing listing = FolderListing::readCompact(
-            r.path, r.nameFilter, r.entries, &r.cancel, FolderListing::threadsFromEnvironment());
+            r.path, r.nameFilter, r.entries, &r.cancel, FolderListing::threadsFromEnvironment(), meanwhile);
         std::unique_lock<std::mutex> hold(r.lock);
         if (!r.deliver) {
             r.result = std::move(listing);

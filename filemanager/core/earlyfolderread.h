@@ -12,8 +12,10 @@ class EarlyFolderRead {
 public:
     using Delivery = std::function<void(FolderListing::CompactListing)>;
 
-    // Starts reading on a thread of its own; once per process.
-    static void start(const QString &path, const QString &nameFilter, FolderListing::Entries entries);
+    // Starts reading on a thread of its own; once per process. `meanwhile`
+    // runs on that thread while the folder's first records are read.
+    static void start(const QString &path, const QString &nameFilter, FolderListing::Entries entries,
+                      const std::function<void()> &meanwhile = {});
     // When the reading started is of exactly this folder, filter and entries,
     // `deliver` gets its result, on the reading's thread, or at once on the
     // caller's when it is done already; true then. False for any other

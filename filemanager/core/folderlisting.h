@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 // One reading of a folder as the window lists it: its folders, then (when asked
@@ -41,12 +42,17 @@ struct FolderListing {
         std::vector<ZTextSpan> folders;
         std::vector<ZTextSpan> files;
     };
-    // The names are sorted while the folder is read, on a second thread; with
-    // ReaderOnly the reading thread sorts them itself as they come.
+    // With ReaderAndSorter the kernel reads the folder's records on a thread
+    // of its own, ahead of this one, and the names are sorted while the
+    // folder is read on another, which with two more merges them at the end:
+    // four threads at most, this one included. With ReaderOnly this thread
+    // does it all. `meanwhile`, when given, runs on this thread once, while
+    // the records are read ahead (at once when there is nothing to read).
     enum class Threads { ReaderAndSorter, ReaderOnly };
     static CompactListing readCompact(const QString &path, const QString &nameFilter, Entries entries,
                                       const std::atomic_bool *cancel = nullptr,
-                                      Threads threads = Threads::ReaderAndSorter);
+                                      Threads threads = Threads::ReaderAndSorter,
+                                      const std::function<void()> &meanwhile = {});
     // ReaderOnly when HANDSET_READER_THREADS is 1, so that the programs'
     // figures can be measured both ways; ReaderAndSorter otherwise.
     static Threads threadsFromEnvironment();

@@ -252,7 +252,7 @@ FolderListing FolderListing::readFast(const QString &path, const QString &nameFi
 
 FolderListing::CompactListing FolderListing::readCompact(const QString &path, const QString &nameFilter,
                                                          Entries entries, const std::atomic_bool *cancel,
-                                                         Threads threads)
+                                                         Threads threads, const std::function<void()> &meanwhile)
 {
     CompactListing listing;
     const QString absolute = resolvedPath(path);
@@ -262,6 +262,8 @@ FolderListing::CompactListing FolderListing::readCompact(const QString &path, co
     // one without read permission all say so instead of listing nothing.
     DIR *dir = ::opendir(native.constData());
     if (!dir) {
+        if (meanwhile)
+            meanwhile();
         listing.missing = !folderExists(absolute);
         return listing;
     }
@@ -281,6 +283,8 @@ FolderListing::CompactListing FolderListing::readCompact(const QString &path, co
     const bool ahead = threads == Threads::ReaderAndSorter;
     std::optional<DirectoryRecords> records(std::in_place, dirFd,
                                             ahead ? DirectoryRecords::Reading::Ahead : DirectoryRecords::Reading::OnDemand);
+    if (meanwhile)
+        meanwhile();
     bool cancelled = false;
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {

@@ -4,6 +4,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <dlfcn.h>
+
 namespace Handset {
 namespace Look {
 
@@ -34,8 +41,75 @@ QColor hourglassEdge() { return QColor(0x50, 0x50, 0x60); }
 QColor hourglassGlass() { return QColor(0xe8, 0xf0, 0xff); }
 QColor hourglassSand() { return QColor(0xe0, 0xa0, 0x30); }
 
+namespace {
+
+// The font configuration is read once per process, its XML files parsed,
+// when the first text is laid out. FcInit is the fontconfig library's own,
+// which Qt has loaded; it sets the process's configuration up safely from
+// any thread, and Qt's call later finds it made. Where Qt has no fontconfig,
+// Qt sets its fonts up as before.
+class FontSetUp {
+public:
+    ~FontSetUp()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // The set-up to run, once; the fonts wait for it from now on.
+    std::function<void()> task()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        Q_ASSERT(!m_pending);
+        m_pending = true;
+        return [this] {
+            using Init = int (*)();
+            if (const auto init = reinterpret_cast<Init>(::dlsym(RTLD_DEFAULT, "FcInit")))
+                init();
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_done = true;
+            m_changed.notify_all();
+        };
+    }
+    void runOnThreadOfItsOwn() { m_thread = std::thread(task()); }
+    void wait()
+    {
+        if (m_ready.load(std::memory_order_acquire))
+            return;
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_changed.wait(hold, [this] { return !m_pending || m_done; });
+        m_ready.store(m_done, std::memory_order_release);
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_pending = false;
+    bool m_done = false;
+    std::atomic_bool m_ready{false};
+    std::thread m_thread;
+};
+
+FontSetUp &fontSetUp()
+{
+    static FontSetUp setUp;
+    return setUp;
+}
+
+}
+
+void prepareFonts()
+{
+    fontSetUp().runOnThreadOfItsOwn();
+}
+
+std::function<void()> fontSetUpTask()
+{
+    return fontSetUp().task();
+}
+
 QFont font(int pixelSize, bool bold)
 {
+    fontSetUp().wait();
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(pixelSize);

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFont>
 
+#include <functional>
+
 class QPainter;
 class QRect;
 
@@ -52,6 +54,15 @@ QColor hourglassFrame();
 QColor hourglassEdge();
 QColor hourglassGlass();
 QColor hourglassSand();
+
+// Reading the system's font configuration is most of what the first text of
+// a program costs; done beside the program's connecting to the display and
+// building its window, it is ready by the first text. Call one of these
+// first thing in main, once; the fonts below wait for it. prepareFonts()
+// begins it on a thread of its own; fontSetUpTask() hands it to a thread the
+// program has anyway, which must run it soon.
+void prepareFonts();
+std::function<void()> fontSetUpTask();
 
 // DejaVu Sans (or the nearest sans) at a pixel size.
 QFont font(int pixelSize, bool bold = false);
