@@ -26,10 +26,16 @@ protected:
 private:
     explicit FirstPaintReport(ZApplication *application);
     void reportIfPainted();
+    // Reports once a round of the loop went by without anything for the window.
+    void reportIfSettled();
 
     ZApplication *m_application = nullptr;
     QMetaObject::Connection m_waiting;
     bool m_painted = false;
+    bool m_settling = false;
+    // Events the main window got, and their count when the round began.
+    quint64 m_windowEvents = 0;
+    quint64 m_eventsBefore = 0;
     static FirstPaintReport *s_report;
     static bool s_busy;
 };
