@@ -281,6 +281,16 @@ void TestFolderReader::manyNamesInReferenceOrder()
     QCOMPARE(expected.folders.size() + expected.files.size(), names.size());
     QCOMPARE(fast.folders, expected.folders);
     QCOMPARE(fast.files, expected.files);
+    // One thread doing it all reads the same.
+    const FolderListing::CompactListing alone = FolderListing::readCompact(
+        dir.path(), QString(), FolderListing::FoldersAndFiles, nullptr, FolderListing::Threads::ReaderOnly);
+    QStringList aloneFolders, aloneFiles;
+    for (const ZTextSpan &span : alone.folders)
+        aloneFolders << alone.names.mid(span.offset, span.length);
+    for (const ZTextSpan &span : alone.files)
+        aloneFiles << alone.names.mid(span.offset, span.length);
+    QCOMPARE(aloneFolders, expected.folders);
+    QCOMPARE(aloneFiles, expected.files);
 
     auto window = startWindow(dir.path(), {dir.path()});
     QStringList shown;
