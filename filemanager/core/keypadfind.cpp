@@ -159,7 +159,7 @@ bool KeypadFind::keyOfText(QStringView typed, Key *key)
     return true;
 }
 
-bool KeypadFind::positionMatches(const Position &position, char32_t c) const
+bool KeypadFind::positionMatches(const Position &position, char32_t c)
 {
     const char32_t folded = fold(c);
     if (position.key.kind == KeyKind::Character)
@@ -174,6 +174,28 @@ bool KeypadFind::positionMatches(const Position &position, char32_t c) const
     return false;
 }
 
+std::vector<quint32> KeypadFind::charactersOf(const Position &position)
+{
+    std::vector<quint32> characters;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (!QChar::isSurrogate(c) && positionMatches(position, c))
+            characters.push_back(unitKey(c));
+    }
+    return characters;
+}
+
+// A digit's characters are the same at every press: gathered once for all ten.
+const std::vector<quint32> &KeypadFind::digitCharacters(char32_t digit)
+{
+    static const std::array<std::vector<quint32>, 10> digits = [] {
+        std::array<std::vector<quint32>, 10> all;
+        for (char32_t d = 0; d < 10; ++d)
+            all[d] = charactersOf(Position{Key{KeyKind::Digit, d}, {}});
+        return all;
+    }();
+    return digits[digit];
+}
+
 KeypadFind::Step KeypadFind::press(Key key)
 {
     Q_ASSERT(key.kind == KeyKind::Character || key.value <= 9);
@@ -181,10 +203,12 @@ KeypadFind::Step KeypadFind::press(Key key)
         return Step::Repeated;
     Position position;
     position.key = key;
-    for (char32_t c = 0; c < 0x10000; ++c) {
-        if (!QChar::isSurrogate(c) && positionMatches(position, c))
-            position.characters.push_back(unitKey(c));
+    if (key.kind == KeyKind::Digit) {
+        position.characters = digitCharacters(key.value);
+        m_keys.push_back(std::move(position));
+        return Step::Narrowed;
     }
+    position.characters = charactersOf(position);
     if (key.kind == KeyKind::Character && (key.value >= 0x10000 || fold(key.value) >= 0x10000)) {
         // Beyond the first plane only case tells letters apart.
         for (const char32_t variant : {key.value, QChar::toLower(key.value), QChar::toUpper(key.value),

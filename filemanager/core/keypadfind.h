@@ -62,7 +62,10 @@ private:
         Key key;
         std::vector<quint32> characters;
     };
-    bool positionMatches(const Position &position, char32_t c) const;
+    static bool positionMatches(const Position &position, char32_t c);
+    // Every character of the first plane that matches the position, sorted.
+    static std::vector<quint32> charactersOf(const Position &position);
+    static const std::vector<quint32> &digitCharacters(char32_t digit);
     int firstIn(int lo, int hi, int unit, size_t position, const NameAt &nameAt) const;
 
     std::vector<Position> m_keys;

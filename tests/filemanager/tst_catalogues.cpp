@@ -206,7 +206,7 @@ void tst_catalogues::windowSpeaksLanguage()
     const QStringList browse = {
         t("FT_MKDIR") + " -> createDir()",
         t("FT_MANAGE") + " -> [" + t("FT_RENAME") + " -> rename(), " + t("FT_DELETE") + " -> del(), "
-            + t("FT_COPY") + " -> copy(), " + t("FT_MOVE") + " -> move()]",
+            + t("FT_COPY") + " -> copy(), " + t("FT_MOVE") + " -> move(), " + t("FT_DETAILS") + " -> details()]",
         t("FT_MULTI_SEL") + " -> multiSelect()",
         t("FT_ABOUT") + " -> about()",
         t("FT_QUIT") + " -> quit_app()",
