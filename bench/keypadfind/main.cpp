@@ -56,7 +56,10 @@ struct Search {
 
 int main(int argc, char **argv)
 {
-    ZApplication app(argc, argv, 1);
+    // The window reads its folder and filter from the application's command
+    // line: it gets the program's name alone.
+    int appArgc = 1;
+    ZApplication app(appArgc, argv, 1);
     const int entries = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     QTemporaryDir scratch;
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : scratch.path() + QStringLiteral("/big");
