@@ -3,7 +3,8 @@
 // highlight moved, against a scan of every name with the same rules (what a
 // search without the sorted rows would cost), and the frame it must stay
 // within; then the count of the folder's entries and bytes that the Details
-// notice runs in the background, against `du -s` on the same folder. Prints
+// notice runs in the background, against `du -s` on the same folder, and a
+// Down key step in the window while that count runs and while idle. Prints
 // medians of five runs after a warm-up run, and the peak memory of the process
 // before and after the jumps.
 //
@@ -23,6 +24,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <memory>
 
 #include <malloc.h>
 
@@ -151,6 +153,28 @@ int main(int argc, char **argv)
         if (run > 0)
             dus.push_back(Bench::msSince(timer));
     }
+    // The keys while the count runs: a Down step in the window, as the
+    // notice's counting must not hold them up.
+    const auto downSteps = [&](bool counting) {
+        std::unique_ptr<FolderTally> running;
+        if (counting)
+            running = std::make_unique<FolderTally>(QFile::encodeName(folder));
+        std::vector<double> steps;
+        for (int i = 0; i < 200 && (!running || !running->count().done); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            press(&window, Qt::Key_Down, QString());
+            QCoreApplication::processEvents();
+            steps.push_back(Bench::msSince(timer));
+            QThread::usleep(2000);
+        }
+        return Bench::median(steps);
+    };
+    const double idleStep = downSteps(false);
+    const double countingStep = downSteps(true);
+    std::printf("\n%-40s %12.3f ms\n%-40s %12.3f ms\n", "Down key, idle", idleStep, "Down key, while counting",
+                countingStep);
+
     const double tally = Bench::median(tallies);
     const double du = Bench::median(dus);
     std::printf("\ncount of the folder: %lld entries, %lld bytes\n", last.entries, last.bytes);
