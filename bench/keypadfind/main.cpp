@@ -82,6 +82,16 @@ int main(int argc, char **argv)
     std::printf("rows: %d\n", list->count());
     const long peakBefore = peakKiB();
 
+    // The first key of the program's life also folds the first plane once.
+    {
+        QElapsedTimer timer;
+        timer.start();
+        press(&window, Qt::Key_2, QStringLiteral("2"));
+        std::printf("first key of the program's life (folds the first plane): %.3f ms\n", Bench::msSince(timer));
+        while (window.instructText() != folder)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
     const Search searches[] = {
         {"2", "first key (a b c)"},       {"7777", "same key again (p q r s), 4th"},
         {"26", "two keys narrowing"},     {"29", "two keys, second narrows to nothing"},
