@@ -16,11 +16,12 @@ esac
 # What building and running needs, and what only the test suite needs on top.
 # The font covers the Japanese names of the demo handset; the Latin and
 # Cyrillic ones are covered by the fonts Qt pulls in. Xvfb and x11vnc serve
-# the phone screen over VNC when there is no display. lintian judges the
+# the phone screen over VNC when there is no display, guarded by a cookie
+# that xauth writes. lintian judges the
 # Debian package in the install test.
 HANDSET_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev dbus)
-HANDSET_DEMO_PACKAGES=(fonts-droid-fallback xvfb x11vnc)
-HANDSET_TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick desktop-file-utils dpkg-dev lintian
+HANDSET_DEMO_PACKAGES=(fonts-droid-fallback xvfb xauth x11vnc)
+HANDSET_TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick desktop-file-utils dpkg-dev lintian
     dosfstools fusefat)
 # The second test run builds with clang's address and undefined-behaviour
 # sanitizers and libFuzzer (their runtimes are in libclang-rt-14-dev);
@@ -102,7 +103,7 @@ handset_build_sanitized() {
     fi
     if [ ! -f "$dir/CMakeCache.txt" ]; then
         options+=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+                  -DCMAKE_CXX_COMPILER=clang++)
     fi
     cmake -S "$HANDSET_REPO" -B "$dir" "${options[@]}" ||
         handset_die "configuring the sanitized tree into $dir failed"
