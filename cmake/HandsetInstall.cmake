@@ -1,11 +1,11 @@
 # What `cmake --install` lays out. Both programs find their files beside the
 # path they were started with, as on the handset; the read-only data lies
-# under share/ and is linked into the program folders under lib/:
+# under share/ and is linked into the program folders under libexec/:
 #
-#   <prefix>/lib/handset/filemanager/   filemanager, and links to its catalogues
+#   <prefix>/libexec/handset/filemanager/ filemanager, and links to its catalogues
 #                                       filemanager_<lang>.lng and the platform
 #                                       texts platform_texts_<lang>.txt
-#   <prefix>/lib/handset/vorlaine/      Vorlaine (and Ravik), links img, lang, skin
+#   <prefix>/libexec/handset/vorlaine/  Vorlaine (and Ravik), links img, lang, skin
 #                                       and platform_texts_<lang>.txt
 #   <prefix>/share/handset/             platform_texts_<lang>.txt, filemanager/ with
 #                                       the catalogues, vorlaine/ with img/, lang/, skin/
@@ -23,7 +23,7 @@
 option(HANDSET_INSTALL_DAEMON
        "Install the stand-in lock-screen daemon Ravik beside Vorlaine (also: --component daemon)" OFF)
 
-set(HANDSET_INSTALL_APPDIR lib/handset)
+set(HANDSET_INSTALL_APPDIR libexec/handset)
 set(HANDSET_INSTALL_DATADIR share/handset)
 set(HANDSET_DESKTOP_DIR ${CMAKE_SOURCE_DIR}/desktop)
 

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Installs the build tree into a temporary prefix and checks what lands where
-# (the programs under lib/, their read-only data under share/ with links
+# (the programs under libexec/, their read-only data under share/ with links
 # beside the programs), validates the menu entries and starts both programs
 # from their Exec lines as a user's menu would. The Debian package is built
 # from debian/ and checked by hand (debian/README.source).
@@ -79,22 +79,22 @@ expected_files() {
     local file
     echo bin/handset-filemanager
     echo bin/handset-vorlaine
-    echo lib/handset/filemanager/filemanager
+    echo libexec/handset/filemanager/filemanager
     for file in "$source"/filemanager/lang/*.lng; do
-        echo "lib/handset/filemanager/${file##*/}"
+        echo "libexec/handset/filemanager/${file##*/}"
         echo "share/handset/filemanager/${file##*/}"
     done
     for file in "$source"/platform/lang/platform_texts_*.txt; do
-        echo "lib/handset/filemanager/${file##*/}"
-        echo "lib/handset/vorlaine/${file##*/}"
+        echo "libexec/handset/filemanager/${file##*/}"
+        echo "libexec/handset/vorlaine/${file##*/}"
         echo "share/handset/${file##*/}"
     done
-    echo lib/handset/vorlaine/Vorlaine
-    echo lib/handset/vorlaine/img
-    echo lib/handset/vorlaine/lang
-    echo lib/handset/vorlaine/skin
+    echo libexec/handset/vorlaine/Vorlaine
+    echo libexec/handset/vorlaine/img
+    echo libexec/handset/vorlaine/lang
+    echo libexec/handset/vorlaine/skin
     (cd "$source/vorlaine" && find img lang skin -type f) | sed 's|^|share/handset/vorlaine/|'
-    [ "$1" = 1 ] && echo lib/handset/vorlaine/Ravik
+    [ "$1" = 1 ] && echo libexec/handset/vorlaine/Ravik
     echo share/applications/handset-filemanager.desktop
     echo share/applications/handset-vorlaine.desktop
     echo share/icons/hicolor/scalable/apps/handset-filemanager.svg
@@ -115,23 +115,23 @@ check_tree() { # <what> <prefix> <daemon 0|1>
     local what=$1 prefix=$2 file
     (cd "$prefix" && find . -type f -o -type l) | sed 's|^\./||' >"$tmp/actual.list"
     check_file_list "$what" "$3" "$tmp/actual.list"
-    for file in bin/handset-filemanager bin/handset-vorlaine lib/handset/filemanager/filemanager \
-        lib/handset/vorlaine/Vorlaine; do
+    for file in bin/handset-filemanager bin/handset-vorlaine libexec/handset/filemanager/filemanager \
+        libexec/handset/vorlaine/Vorlaine; do
         [ -f "$prefix/$file" ] && [ -x "$prefix/$file" ] || fail "$what: $file is not an executable file"
     done
     # Read-only data lies under share/ as files; the program folders link to
     # it with relative links, so the tree works wherever it is unpacked.
     for file in "$source"/filemanager/lang/*.lng; do
-        check_data_link "$what" "$prefix" "lib/handset/filemanager/${file##*/}" \
+        check_data_link "$what" "$prefix" "libexec/handset/filemanager/${file##*/}" \
             "share/handset/filemanager/${file##*/}" "$file"
     done
     for file in "$source"/platform/lang/platform_texts_*.txt; do
         for program in filemanager vorlaine; do
-            check_data_link "$what" "$prefix" "lib/handset/$program/${file##*/}" "share/handset/${file##*/}" "$file"
+            check_data_link "$what" "$prefix" "libexec/handset/$program/${file##*/}" "share/handset/${file##*/}" "$file"
         done
     done
     for file in img lang skin; do
-        check_data_link "$what" "$prefix" "lib/handset/vorlaine/$file" "share/handset/vorlaine/$file" \
+        check_data_link "$what" "$prefix" "libexec/handset/vorlaine/$file" "share/handset/vorlaine/$file" \
             "$source/vorlaine/$file"
     done
     [ -z "$(find "$prefix/share" -type f -perm /111)" ] ||
@@ -269,7 +269,7 @@ program_env() { tr '\0' '\n' <"/proc/$pid/environ" | sed -n "s/^$1=//p"; }
 check_filemanager() { # <what> <prefix> <root> [<language code, default de-de>]
     local what=$1 folder code=${4:-de-de}
     start_from_entry "$what" "$2/share/applications/handset-filemanager.desktop" "$3" filemanager || return
-    folder=$(cd "$2/lib/handset/filemanager" && pwd -P)
+    folder=$(cd "$2/libexec/handset/filemanager" && pwd -P)
     [ "$(program_arg0)" = "$folder/filemanager" ] ||
         fail "$what: the file manager runs as '$(program_arg0)', not by its full path $folder/filemanager"
     [ "$(program_arg1)" = "$HOME" ] ||
@@ -286,7 +286,7 @@ check_filemanager() { # <what> <prefix> <root> [<language code, default de-de>]
 check_vorlaine() { # <what> <prefix> <root> <daemon installed 0|1>
     local what=$1 folder data name
     start_from_entry "$what" "$2/share/applications/handset-vorlaine.desktop" "$3" vorlaine || return
-    folder=$(cd "$2/lib/handset/vorlaine" && pwd -P)
+    folder=$(cd "$2/libexec/handset/vorlaine" && pwd -P)
     data=$(cd "$2/share/handset/vorlaine" && pwd -P)
     [ "$(program_arg0)" = "$userfolder/Vorlaine" ] ||
         fail "$what: Vorlaine runs as '$(program_arg0)', not from the user's folder $userfolder"
@@ -336,8 +336,8 @@ check_vorlaine "the install tree" "$prefix" "" "$daemon"
 # place of a link stays theirs, and the paths config.ini stores still name
 # files that are there.
 skin=$(cd "$source/vorlaine/skin" && ls | head -n 1)
-ln -sfn -- "$prefix/lib/handset/vorlaine/img" "$userfolder/img"
-ln -sfn -- "$prefix/lib/handset/vorlaine/skin" "$userfolder/skin"
+ln -sfn -- "$prefix/libexec/handset/vorlaine/img" "$userfolder/img"
+ln -sfn -- "$prefix/libexec/handset/vorlaine/skin" "$userfolder/skin"
 rm -f -- "$userfolder/lang"
 mkdir -p "$userfolder/lang"
 printf '[LANGUAGE]\nMAIN_EXIT = Quit\n' >"$userfolder/lang/English.ini"
@@ -355,7 +355,7 @@ rm -rf -- "$userfolder/lang"
     fail "cmake --install --component daemon failed:"
     cat "$tmp/install.log" >&2
 }
-[ -x "$prefix/lib/handset/vorlaine/Ravik" ] || fail "the component daemon puts no Ravik beside Vorlaine"
+[ -x "$prefix/libexec/handset/vorlaine/Ravik" ] || fail "the component daemon puts no Ravik beside Vorlaine"
 check_vorlaine "the install tree with the daemon" "$prefix" "" 1
 
 exit $failed
