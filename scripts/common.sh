@@ -49,8 +49,8 @@ handset_missing_packages() {
 # Installs the given packages unless they are all there already. A machine
 # that has them does nothing and needs no network. As root the missing ones
 # are installed with apt-get (the package lists are fetched only when there
-# are none or the first attempt fails); otherwise the one line to run is
-# printed and the script stops.
+# are none or the first attempt fails); otherwise the lines to run (as root
+# through su, or with sudo) are printed and the script stops.
 handset_ensure_packages() {
     if ! command -v dpkg-query >/dev/null 2>&1; then
         handset_say "not a Debian system: cannot check the packages; going on with what is installed"
@@ -61,8 +61,12 @@ handset_ensure_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
 
     if [ "$(id -u)" -ne 0 ]; then
+        # A fresh Debian has no sudo unless it was set up at installation,
+        # so the line for root (through su, with root's password) comes first.
         handset_say "these Debian packages are missing: ${missing[*]}"
-        handset_say "install them with the line below, then run this script again:"
+        handset_say "install them as root, then run this script again:"
+        printf "su -c 'apt-get install -y %s'\n" "${missing[*]}"
+        handset_say "or, where sudo is set up for you:"
         printf 'sudo apt-get install -y %s\n' "${missing[*]}"
         exit 1
     fi
