@@ -17,11 +17,11 @@ esac
 # The font covers the Japanese names of the demo handset; the Latin and
 # Cyrillic ones are covered by the fonts Qt pulls in. Xvfb and x11vnc serve
 # the phone screen over VNC when there is no display, guarded by a cookie
-# that xauth writes. lintian judges the
-# Debian package in the install test.
-HANDSET_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev dbus)
+# that xauth writes. dpkg-dev brings dpkg-buildflags, which gives the build
+# the distribution's hardening flags.
+HANDSET_BUILD_PACKAGES=(cmake ninja-build g++ dpkg-dev qt6-base-dev qt6-base-dev-tools libgl-dev dbus)
 HANDSET_DEMO_PACKAGES=(fonts-droid-fallback xvfb xauth x11vnc)
-HANDSET_TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick desktop-file-utils dpkg-dev lintian
+HANDSET_TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick desktop-file-utils
     dosfstools fusefat)
 # The second test run builds with clang's address and undefined-behaviour
 # sanitizers and libFuzzer (their runtimes are in libclang-rt-14-dev);
