@@ -95,7 +95,7 @@ endforeach()
 foreach(page handset-filemanager handset-vorlaine)
     install(FILES ${HANDSET_DESKTOP_DIR}/man/${page}.1 DESTINATION share/man/man1 COMPONENT programs)
 endforeach()
-install(FILES ${HANDSET_DESKTOP_DIR}/copyright DESTINATION share/doc/handset-programs COMPONENT programs)
+install(FILES ${CMAKE_SOURCE_DIR}/debian/copyright DESTINATION share/doc/handset-programs COMPONENT programs)
 
 install(FILES ${HANDSET_DESKTOP_DIR}/icons/handset-filemanager.svg
               ${HANDSET_DESKTOP_DIR}/icons/handset-vorlaine.svg
