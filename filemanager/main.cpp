@@ -15,7 +15,8 @@ int main(int argc, char **argv)
     ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // The start folder is read while Qt and the window are set up; the
     // window's first listing takes the reading over. The reading thread
-    // sets the fonts up too, while the folder's first records come in.
+    // sets the fonts up too, while a big folder's records come in, or once
+    // a small one is read.
     EarlyFolderRead::start(argc > 1 ? Handset::decodeFileName(QByteArray(argv[1])) : QStringLiteral("/"),
                            argc > 2 ? QString::fromUtf8(argv[2]) : QString(), FolderListing::FoldersAndFiles,
                            Handset::Look::fontSetUpTask());

@@ -29,8 +29,9 @@ public:
     // The next gulp; it stays valid until the next call.
     Gulp next();
 
-private:
     static constexpr size_t GulpSize = 512 * 1024;
+
+private:
     static constexpr int Gulps = 4;
 
     size_t readInto(char *buffer) const;

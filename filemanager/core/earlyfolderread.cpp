@@ -43,16 +43,22 @@ void EarlyFolderRead::start(const QString &path, const QString &nameFilter, Fold
     r.nameFilter = nameFilter;
     r.entries = entries;
     r.thread = std::thread([&r, meanwhile] {
+        // Taken by a big folder's reading; else run once the result is out.
+        std::function<void()> later = meanwhile;
         FolderListing::CompactListing listing = FolderListing::readCompact(
-            r.path, r.nameFilter, r.entries, &r.cancel, FolderListing::threadsFromEnvironment(), meanwhile);
+            r.path, r.nameFilter, r.entries, &r.cancel, FolderListing::threadsFromEnvironment(), &later);
         std::unique_lock<std::mutex> hold(r.lock);
         if (!r.deliver) {
             r.result = std::move(listing);
-            return;
+        } else {
+            const Delivery deliver = std::move(r.deliver);
+            hold.unlock();
+            deliver(std::move(listing));
         }
-        const Delivery deliver = std::move(r.deliver);
-        hold.unlock();
-        deliver(std::move(listing));
+        if (hold.owns_lock())
+            hold.unlock();
+        if (later)
+            later();
     });
 }
 

@@ -13,7 +13,8 @@ public:
     using Delivery = std::function<void(FolderListing::CompactListing)>;
 
     // Starts reading on a thread of its own; once per process. `meanwhile`
-    // runs on that thread while the folder's first records are read.
+    // runs on that thread while a big folder's records are read, or once the
+    // reading of a small one is out.
     static void start(const QString &path, const QString &nameFilter, FolderListing::Entries entries,
                       const std::function<void()> &meanwhile = {});
     // When the reading started is of exactly this folder, filter and entries,

@@ -46,13 +46,14 @@ struct FolderListing {
     // of its own, ahead of this one, and the names are sorted while the
     // folder is read on another, which with two more merges them at the end:
     // four threads at most, this one included. With ReaderOnly this thread
-    // does it all. `meanwhile`, when given, runs on this thread once, while
-    // the records are read ahead (at once when there is nothing to read).
+    // does it all. `meanwhile`, when given, is taken and run on this thread
+    // while the records of a folder of more than a gulp are read ahead; for
+    // a small folder it is left to the caller, whose result would wait for it.
     enum class Threads { ReaderAndSorter, ReaderOnly };
     static CompactListing readCompact(const QString &path, const QString &nameFilter, Entries entries,
                                       const std::atomic_bool *cancel = nullptr,
                                       Threads threads = Threads::ReaderAndSorter,
-                                      const std::function<void()> &meanwhile = {});
+                                      std::function<void()> *meanwhile = nullptr);
     // ReaderOnly when HANDSET_READER_THREADS is 1, so that the programs'
     // figures can be measured both ways; ReaderAndSorter otherwise.
     static Threads threadsFromEnvironment();

@@ -252,7 +252,7 @@ FolderListing FolderListing::readFast(const QString &path, const QString &nameFi
 
 FolderListing::CompactListing FolderListing::readCompact(const QString &path, const QString &nameFilter,
                                                          Entries entries, const std::atomic_bool *cancel,
-                                                         Threads threads, const std::function<void()> &meanwhile)
+                                                         Threads threads, std::function<void()> *meanwhile)
 {
     CompactListing listing;
     const QString absolute = resolvedPath(path);
@@ -262,8 +262,6 @@ FolderListing::CompactListing FolderListing::readCompact(const QString &path, co
     // one without read permission all say so instead of listing nothing.
     DIR *dir = ::opendir(native.constData());
     if (!dir) {
-        if (meanwhile)
-            meanwhile();
         listing.missing = !folderExists(absolute);
         return listing;
     }
@@ -283,8 +281,6 @@ FolderListing::CompactListing FolderListing::readCompact(const QString &path, co
     const bool ahead = threads == Threads::ReaderAndSorter;
     std::optional<DirectoryRecords> records(std::in_place, dirFd,
                                             ahead ? DirectoryRecords::Reading::Ahead : DirectoryRecords::Reading::OnDemand);
-    if (meanwhile)
-        meanwhile();
     bool cancelled = false;
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
@@ -295,6 +291,12 @@ FolderListing::CompactListing FolderListing::readCompact(const QString &path, co
         const ssize_t got = ssize_t(gulp.size);
         if (got <= 0)
             break;
+        // A gulp this full has more after it: time enough.
+        if (meanwhile && *meanwhile && size_t(got) > DirectoryRecords::GulpSize / 2) {
+            const std::function<void()> task = std::move(*meanwhile);
+            *meanwhile = nullptr;
+            task();
+        }
         for (ssize_t at = 0; at < got;) {
             const dirent64 *entry = reinterpret_cast<const dirent64 *>(gulp.data + at);
             at += entry->d_reclen;
