@@ -3,7 +3,8 @@
 # tmpfs and on ext4 (whole processes against a bare getdents64 loop, `ls -f`
 # and `ls -l`; the in-process step against QFileSystemModel), the start of
 # both programs on a private Xvfb against a bare window and a one-label one,
-# the key step through XTest and the runner against a plain shell. Prints
+# the key step through XTest, the runner against a plain shell and the
+# keypad's find in a million names. Prints
 # Markdown; with --readme it also puts it into README.md between the two
 # "bench/all.sh" marks. Installs what the key step needs when it is missing
 # (scripts/common.sh) and builds what it runs; the README's run should be
@@ -34,7 +35,7 @@ HANDSET_SCRIPT=bench/all.sh
 . "$repo/scripts/common.sh"
 handset_ensure_packages "${HANDSET_BENCH_PACKAGES[@]}"
 cmake -S "$repo" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target bench_listing bench_minimal bench_dirread bench_keystep bench_runner filemanager Vorlaine >&2
+cmake --build "$build" --target bench_listing bench_minimal bench_dirread bench_keystep bench_runner bench_keypadfind filemanager Vorlaine >&2
 # shellcheck source=bench/private-xvfb.sh
 . "$repo/bench/private-xvfb.sh"
 bench_start_xvfb bench/all.sh
@@ -66,6 +67,12 @@ trap 'rm -f "$out"; kill "$bench_xvfb" 2>/dev/null; wait "$bench_xvfb" 2>/dev/nu
     echo
     echo '```'
     "$bin/bench_runner"
+    echo '```'
+    echo
+    echo "#### Keypad find"
+    echo
+    echo '```'
+    "$bin/bench_keypadfind"
     echo '```'
     echo
     echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
