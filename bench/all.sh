@@ -72,7 +72,7 @@ trap 'rm -f "$out"; kill "$bench_xvfb" 2>/dev/null; wait "$bench_xvfb" 2>/dev/nu
     echo "#### Keypad find"
     echo
     echo '```'
-    "$bin/bench_keypadfind"
+    QT_QPA_PLATFORM=offscreen "$bin/bench_keypadfind"
     echo '```'
     echo
     echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
