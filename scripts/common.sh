@@ -17,8 +17,10 @@ esac
 # The font covers the Japanese names of the demo handset; the Latin and
 # Cyrillic ones are covered by the fonts Qt pulls in. Xvfb and x11vnc serve
 # the phone screen over VNC when there is no display. lintian judges the
-# Debian package in the install test.
-HANDSET_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev dbus)
+# Debian package in the install test. GLib's development files serve only the
+# settings-file benchmark, which compares ZConfig with GKeyFile; without them
+# that one benchmark is left out.
+HANDSET_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev dbus libglib2.0-dev)
 HANDSET_DEMO_PACKAGES=(fonts-droid-fallback xvfb x11vnc)
 HANDSET_TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick desktop-file-utils dpkg-dev lintian
     dosfstools fusefat)

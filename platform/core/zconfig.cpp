@@ -47,8 +47,8 @@ ZConfigDocument ZConfig::load() const
             qCDebug(lcZConfig, "%s:%lld: %s, skipped", qUtf8Printable(m_path), qlonglong(skipped.firstLine),
                     skipReasonText(skipped.firstReason));
         else
-            qCDebug(lcZConfig, "%s:%lld: %s, skipped (and %lld more lines)", qUtf8Printable(m_path),
-                    qlonglong(skipped.firstLine), skipReasonText(skipped.firstReason), qlonglong(skipped.count - 1));
+            qCDebug(lcZConfig, "%s:%lld: %s, skipped (%lld lines in all)", qUtf8Printable(m_path),
+                    qlonglong(skipped.firstLine), skipReasonText(skipped.firstReason), qlonglong(skipped.count));
     }
     return doc;
 }
