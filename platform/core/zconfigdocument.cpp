@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -106,7 +107,13 @@ ZConfigDocument::ZConfigDocument(QByteArray data)
         m_bom = true;
         start = utf8Bom.size();
     }
-    m_lines.reserve(m_data.count('\n') + 1);
+    qsizetype lines = 1;
+    for (const char *at = base; (at = static_cast<const char *>(std::memchr(at, '\n', size_t(base + size - at))));
+         ++at)
+        ++lines;
+    m_lines.reserve(lines);
+    m_entries = QList<QList<qsizetype>>(1);
+    m_entriesValid = true;
     int group = 0;
     qsizetype number = 0;
     while (start < size) {
@@ -128,6 +135,8 @@ ZConfigDocument::ZConfigDocument(QByteArray data)
         ++number;
         if (const std::optional<SkipReason> reason = classify(line, group))
             skip(number, *reason);
+        else if (line.kind == Kind::Entry)
+            m_entries[line.group].append(m_lines.size());
         m_lines.append(std::move(line));
         start = next;
     }
@@ -177,8 +186,24 @@ std::optional<ZConfigDocument::SkipReason> ZConfigDocument::classify(Line &line,
     if (group == NoGroup)
         return SkipReason::InNoGroup;
     const Span key = trimBlanks(text, {t.begin, t.begin + eq});
-    line.name = decode(text.sliced(key.begin, key.end - key.begin));
+    line.keyBegin = key.begin;
+    line.keyEnd = key.end;
+    line.plainKey = std::all_of(text.begin() + key.begin, text.begin() + key.end,
+                                [](char c) { return uchar(c) < 0x80 && c != '\\'; });
     return std::nullopt;
+}
+
+QString ZConfigDocument::keyOf(const Line &line)
+{
+    return decode(QByteArrayView(line.text).sliced(line.keyBegin, line.keyEnd - line.keyBegin));
+}
+
+bool ZConfigDocument::hasKey(const Line &line, const QString &key)
+{
+    const QByteArrayView raw = QByteArrayView(line.text).sliced(line.keyBegin, line.keyEnd - line.keyBegin);
+    if (line.plainKey)
+        return QLatin1StringView(raw) == key;
+    return decode(raw) == key;
 }
 
 void ZConfigDocument::skip(qsizetype number, SkipReason reason)
@@ -202,7 +227,8 @@ int ZConfigDocument::groupId(const QString &name)
     const int id = int(m_groupNames.size());
     m_groupNames.append(name);
     m_groupIds.insert(name, id);
-    m_entriesValid = false;
+    if (m_entriesValid)
+        m_entries.append(QList<qsizetype>());
     return id;
 }
 
@@ -260,7 +286,7 @@ QStringList ZConfigDocument::keys(const QString &group) const
     QSet<QString> seen;
     seen.reserve(entries.size());
     for (const qsizetype i : entries) {
-        const QString &name = m_lines.at(i).name;
+        const QString name = keyOf(m_lines.at(i));
         const qsizetype before = seen.size();
         seen.insert(name);
         if (seen.size() != before)
@@ -319,7 +345,7 @@ ZConfigDocument::Eol ZConfigDocument::lineBreak() const
 qsizetype ZConfigDocument::findEntry(int group, const QString &key) const
 {
     for (const qsizetype i : entriesOf(group)) {
-        if (m_lines.at(i).name == key)
+        if (hasKey(m_lines.at(i), key))
             return i;
     }
     return -1;

@@ -58,14 +58,18 @@ private:
     // nobody can read or write.
     static constexpr int NoGroup = -1;
 
+    // An entry's key and value stay bytes until asked for, so that a read
+    // of one key or of one group's keys decodes little of a big file.
     struct Line {
         QByteArray text; // without its line break
-        QString name;    // the key of an entry
-        qsizetype valueBegin = 0; // the stored value's bytes in text
+        qsizetype keyBegin = 0; // an entry's key and stored value in text
+        qsizetype keyEnd = 0;
+        qsizetype valueBegin = 0;
         qsizetype valueEnd = 0;
         int group = NoGroup; // the group the line belongs to, or a group line's own
         Kind kind = Kind::Other;
         Eol eol = Eol::None;
+        bool plainKey = false; // ASCII without a backslash: the key is its bytes
     };
 
     std::optional<SkipReason> classify(Line &line, int &group);
@@ -74,6 +78,8 @@ private:
     const QList<qsizetype> &entriesOf(int group) const;
     Eol lineBreak() const;
     qsizetype findEntry(int group, const QString &key) const;
+    static QString keyOf(const Line &line);
+    static bool hasKey(const Line &line, const QString &key);
     qsizetype insertionPoint(int group) const;
     void insertLine(qsizetype at, const QByteArray &text, int &group);
     void skip(qsizetype number, SkipReason reason);
