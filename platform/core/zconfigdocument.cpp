@@ -108,7 +108,7 @@ ZConfigDocument::ZConfigDocument(QByteArray data)
         start = utf8Bom.size();
     }
     qsizetype lines = 1;
-    for (const char *at = base; (at = static_cast<const char *>(std::memchr(at, '\n', size_t(base + size - at))));
+    for (const char *at = base; size > 0 && (at = static_cast<const char *>(std::memchr(at, '\n', size_t(base + size - at))));
          ++at)
         ++lines;
     m_lines.reserve(lines);
