@@ -305,7 +305,7 @@ void TstZConfigHandWritten::skippedLinesAreLogged()
     const QStringList groups = config.groupList();
     config.readEntry(QStringLiteral("A"), QStringLiteral("x"));
     config.keyList(QStringLiteral("A"));
-    const bool writtenOk = config.writeEntry(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2"));
+    const bool writtenOk = bool(config.writeEntry(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2")));
     const QList<Logged> first = logged;
     logged.clear();
     ZConfig(m_file).readEntry(QStringLiteral("A"), QStringLiteral("x"));
