@@ -88,6 +88,7 @@ private slots:
     void skippedLinesAreLogged();
     void changesInPlaceMatchFreshParse_data();
     void changesInPlaceMatchFreshParse();
+    void bigFileWithSectionsAndRepeats();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -361,6 +362,60 @@ void TstZConfigHandWritten::changesInPlaceMatchFreshParse()
         QVERIFY2(contents(doc) == contents(ZConfigDocument(doc.bytes())), what.constData());
         QCOMPARE(doc.value(QString::fromUtf8(c.group), QString::fromUtf8(c.key)), QString::fromUtf8(c.value));
     }
+}
+
+// Thousands of keys in sections that come back, repeated keys and a stretch
+// in no group: each group lists its keys once in file order, the first line
+// of a repeated key is the one read and written, and a new key goes after
+// the last entry of its group's first section.
+void TstZConfigHandWritten::bigFileWithSectionsAndRepeats()
+{
+    const int perSection = 5000;
+    QByteArray file;
+    QStringList keysA, keysB;
+    QSet<QString> seen;
+    const auto section = [&](const char *line, const char *prefix, int from, QStringList *keys) {
+        file += line;
+        file += '\n';
+        for (int i = from; i < from + perSection; ++i) {
+            const QByteArray key = prefix + QByteArray::number(i);
+            file += key + " = " + QByteArray(line).mid(1, 1) + QByteArray::number(i) + '\n';
+            if (keys && !seen.contains(QString::fromLatin1(key))) {
+                seen.insert(QString::fromLatin1(key));
+                keys->append(QString::fromLatin1(key));
+            }
+        }
+    };
+    section("[A]", "a", 0, &keysA);
+    section("[B] first part", "b", 0, &keysB);
+    section("[A]", "a", perSection / 2, &keysA); // half of them repeat the first section's
+    section("[C", "a", 0, nullptr);              // in no group
+    section("[B]", "b", perSection, &keysB);
+    QVERIFY(writeFile(m_file, file));
+
+    ZConfig config(m_file);
+    QCOMPARE(config.groupList(), (QStringList{"A", "B"}));
+    QCOMPARE(config.keyList(QStringLiteral("A")), keysA);
+    QCOMPARE(config.keyList(QStringLiteral("B")), keysB);
+    QCOMPARE(config.readEntry(QStringLiteral("A"), QStringLiteral("a4999")), QStringLiteral("A4999"));
+    QCOMPARE(config.readEntry(QStringLiteral("A"), QStringLiteral("a7499")), QStringLiteral("A7499"));
+    QCOMPARE(config.readEntry(QStringLiteral("B"), QStringLiteral("b9999")), QStringLiteral("B9999"));
+
+    ZConfig::Changes changes;
+    changes.set(QStringLiteral("A"), QStringLiteral("a4999"), QStringLiteral("changed"))
+        .set(QStringLiteral("B"), QStringLiteral("new"), QStringLiteral("n"))
+        .set(QStringLiteral("A"), QStringLiteral("a7499"), QStringLiteral("later"));
+    QVERIFY(config.writeEntries(changes));
+    const QByteArray after = readFile(m_file);
+    QVERIFY(after.contains("a4999 = changed\n[B] first part\n"));
+    QVERIFY(after.contains("b4999 = B4999\nnew = n\n[A]\na2500 = A2500\n"));
+    QVERIFY(after.contains("a4999 = A4999\na5000 = A5000\n")); // the repeat stays as it was
+    QVERIFY(after.contains("a7499 = later\n"));
+    QCOMPARE(config.keyList(QStringLiteral("B")), QStringList(keysB.mid(0, perSection)) << QStringLiteral("new")
+                                                                                    << keysB.mid(perSection));
+    QCOMPARE(config.keyList(QStringLiteral("A")), keysA);
+    QCOMPARE(after.size(), file.size() + qsizetype(sizeof("changed") - sizeof("A4999")) + qsizetype(sizeof("new = n\n") - 1)
+                               + qsizetype(sizeof("later") - sizeof("A7499")));
 }
 
 QTEST_GUILESS_MAIN(TstZConfigHandWritten)
