@@ -16,7 +16,8 @@
 //
 // The bytes are parsed once, when the document is made; writes change the
 // parsed lines in place. Lines that no write changed keep pointing into the
-// bytes given, which are kept unchanged for the document's life.
+// bytes given, which are kept unchanged for the document's life (bytes made
+// with QByteArray::fromRawData must outlive it).
 class ZConfigDocument {
 public:
     explicit ZConfigDocument(QByteArray data);
