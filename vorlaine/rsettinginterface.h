@@ -30,6 +30,8 @@ public:
     bool isAutoRunOn() const { return autoRunOn; }
     QUuid uuid() const { return daemonUuid; }
     ZListBox *settingsList() const { return m_listBox; }
+    // Whether a write runs in the background now.
+    bool isSaving() const { return m_saving; }
     // For the test suites: how long a started daemon has to claim its
     // channel, and a stopped one to let it go (3 s unless set).
     void setDaemonTimeout(int ms);
