@@ -175,6 +175,7 @@ void RSettingInterface::loadTexts()
     textSkinTitle = read("SKIN_TITLE", "SelectSkin");
     textSkinSelect = read("SKIN_SELECT", "Select");
     textSkinCancel = read("SKIN_CANCEL", "Cancel");
+    textSkinNoPicture = read("SKIN_NO_PICTURE", "No picture");
     textWallError = read("WALL_ERROR", "Error");
     textWallMsg1 = read("WALL_MSG1", "not a image file");
     textWallMsg2 = read("WALL_MSG2", "image size must be 320x240");

@@ -80,6 +80,8 @@ private:
     QString textSkinTitle;
     QString textSkinSelect;
     QString textSkinCancel;
+    // The skin chooser's preview, for a skin without a readable picture.
+    QString textSkinNoPicture;
     QString textWallError;
     QString textWallMsg1;
     QString textWallMsg2;

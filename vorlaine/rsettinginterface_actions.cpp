@@ -192,6 +192,7 @@ void RSettingInterface::switchAutoRun()
 QString RSettingInterface::askForSkin()
 {
     const auto chooser = std::make_unique<RSkinSelectDlg>(textSkinTitle, textSkinSelect, textSkinCancel);
+    chooser->setNoPictureText(textSkinNoPicture);
     // The file, not the row's start-up copy: a skin chosen since is the one in use.
     chooser->highlightSkin(configIni->readEntry(QLatin1String(ConfigGroup), QStringLiteral("CurrentSkin"), QString()));
     if (chooser->exec() == 0)
