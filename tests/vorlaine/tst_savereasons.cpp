@@ -13,7 +13,10 @@
 #include "zpopup.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTimer>
+
+#include <cstdio>
 
 #include <memory>
 #include <optional>
@@ -27,6 +30,44 @@ namespace {
 QString entry(const QString &file, const QString &key)
 {
     return ZConfig(file).readEntry(QStringLiteral("CONFIG"), key, QStringLiteral("<missing>"));
+}
+
+// The child: the window of the program folder in TST_SAVE_EXIT_FOLDER with
+// the daemon's channel held. It switches AutoLock, says "saving" once the
+// write waits, presses Exit, and tells what it saw once the program's loop
+// has ended.
+int runExitChild()
+{
+    ProgramPath::set(QString::fromLocal8Bit(qgetenv("TST_SAVE_EXIT_FOLDER")) + QStringLiteral("Vorlaine"));
+    ZApplication app(ProgramPath::count(), ProgramPath::vector(), 1);
+    QCopChannel daemon(daemonChannel());
+    RSettingInterface window;
+    window.show();
+    bool exitPressed = false;
+    QTimer whileSaving;
+    whileSaving.setInterval(5);
+    QObject::connect(&whileSaving, &QTimer::timeout, &window, [&] {
+        if (!window.isSaving() || exitPressed)
+            return;
+        std::printf("saving\n");
+        std::fflush(stdout);
+        exitPressed = true;
+        pressKey(&window, Qt::Key_F2);
+    });
+    whileSaving.start();
+    QTimer::singleShot(0, &window, [&] {
+        for (int i = 0; i < 6 && window.settingsList()->currentItem() != 1; ++i)
+            pressKey(&window, Qt::Key_Down);
+        pressKey(&window, Qt::Key_Select);
+        // A row that could not be switched: end rather than wait for ever.
+        if (!exitPressed)
+            ZApplication::instance()->quit();
+    });
+    app.exec();
+    std::printf("ended exit=%s saving=%s autolock=%s\n", exitPressed ? "pressed" : "not-pressed",
+                window.isSaving() ? "yes" : "no", qUtf8Printable(row(window, 1)->value()));
+    std::fflush(stdout);
+    return 0;
 }
 
 }
@@ -43,6 +84,8 @@ private slots:
     void outsideChangeShows_data();
     void outsideChangeShows();
     void keysAnsweredWhileLockHeld();
+    void exitWaitsForTheSave_data();
+    void exitWaitsForTheSave();
 
 private:
     std::unique_ptr<RSettingInterface> openWindow();
@@ -261,5 +304,57 @@ void TestSaveReasons::keysAnsweredWhileLockHeld()
     QCOMPARE(recorder.texts(), QStringList{QStringLiteral("enableAutoLock()")});
 }
 
-ACTIONS_TEST_MAIN(TestSaveReasons)
+void TestSaveReasons::exitWaitsForTheSave_data()
+{
+    QTest::addColumn<bool>("letGo");
+    QTest::addColumn<QString>("autoLock");
+    // The other writer lets go while the window waits: the save is made.
+    QTest::newRow("lock-let-go") << true << "true";
+    // It keeps the lock: the save gives up after its wait, and nothing changes.
+    QTest::newRow("lock-kept") << false << "false";
+}
+
+// Exit pressed while a save waits for another writer's lock ends the program
+// once the save has finished or given up, never in the middle of it.
+void TestSaveReasons::exitWaitsForTheSave()
+{
+    QFETCH(bool, letGo);
+    QFETCH(QString, autoLock);
+
+    m_folder = std::make_unique<ProgramFolder>(m_root->path() + QStringLiteral("/apps/vorlaine"));
+    QVERIFY(m_folder->isValid());
+    QVERIFY(m_folder->writeConfig("[CONFIG]\nAutoLock = false\n"));
+    auto otherWriter = std::make_unique<Handset::WriteLock>(m_folder->configPath());
+    QVERIFY(otherWriter->isLocked());
+
+    QProcess child;
+    startThisProgramAgain(child, {QStringLiteral("TST_SAVE_EXIT_FOLDER=") + m_folder->path()});
+    QByteArray out;
+    QVERIFY(waitFor([&] {
+        child.waitForReadyRead(50);
+        out += child.readAllStandardOutput();
+        return out.contains("saving\n") || child.state() == QProcess::NotRunning;
+    }, 20000));
+    QVERIFY2(out.contains("saving\n"), out.constData());
+    if (letGo)
+        otherWriter.reset();
+    if (!child.waitForFinished(20000))
+        child.kill();
+    out += child.readAllStandardOutput();
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(out.contains("ended exit=pressed saving=no"), out.constData());
+    QCOMPARE(entry(m_folder->configPath(), QStringLiteral("AutoLock")), autoLock);
+    // Nothing half-written is left beside the file.
+    const QStringList left = QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : left)
+        QVERIFY2(!name.contains(QLatin1String(".tmp-")), qPrintable(name));
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("TST_SAVE_EXIT_FOLDER"))
+        return runExitChild();
+    return ActionsFixture::runSuite<TestSaveReasons>(argc, argv);
+}
 #include "tst_savereasons.moc"
