@@ -186,6 +186,7 @@ void RSettingInterface::loadTexts()
     textSaveFull = read("MAIN_SAVE_FULL", "The memory is full.");
     textSaveNotFile = read("MAIN_SAVE_NOT_FILE", "It is not a regular file.");
     textSaveTooLarge = read("MAIN_SAVE_TOO_LARGE", "The file would be too large.");
+    textSaveUnreadable = read("MAIN_SAVE_UNREADABLE", "The file cannot be read.");
     textSaveFailed = read("MAIN_SAVE_FAILED", "The system refused the write.");
     textDaemonMissing = read("MAIN_DAEMON_MISSING", "The lock daemon is not installed. Looked for:");
     textDaemonFailed = read("MAIN_DAEMON_FAILED", "The lock daemon did not start:");

@@ -94,6 +94,7 @@ private:
     QString textSaveFull;
     QString textSaveNotFile;
     QString textSaveTooLarge;
+    QString textSaveUnreadable;
     QString textSaveFailed;
     // Shown, with the program's path, when the daemon is not where it is
     // looked for, or is there but did not come up.

@@ -61,8 +61,9 @@ QString RSettingInterface::saveReasonText(Handset::WriteResult why) const
         return textSaveNotFile;
     case Handset::WriteResult::TooLarge:
         return textSaveTooLarge;
-    case Handset::WriteResult::Written:
     case Handset::WriteResult::Unreadable:
+        return textSaveUnreadable;
+    case Handset::WriteResult::Written:
     case Handset::WriteResult::Failed:
         break;
     }
