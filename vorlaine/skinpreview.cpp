@@ -18,7 +18,8 @@ namespace {
 // A background is a screen's picture: a file larger than this is no skin's.
 constexpr qint64 MaxPictureFileSize = 32 * 1024 * 1024;
 // Some formats decode whole before they scale: a picture whose whole image
-// would take more than this (in MiB) is not decoded at all.
+// would take more than this (in MiB, at four bytes a pixel) is not decoded
+// at all. A screen's picture, even a photo, stays far below it.
 constexpr int DecodeLimitMiB = 64;
 constexpr int Margin = 4;
 
@@ -56,7 +57,7 @@ QImage SkinPreview::decode(const QString &path, const QSize &box)
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(DecodeLimitMiB);
     const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() * 4 > (qint64(DecodeLimitMiB) << 20))
         return QImage();
     reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     return reader.read();

@@ -154,6 +154,13 @@ void TestSkinPreview::decodeAtPreviewSize()
     QCOMPARE(fitted.size(), QSize(160, 60));
     QCOMPARE(fitted.pixel(80, 30), QColor(Qt::darkCyan).rgb());
     QVERIFY(SkinPreview::decode(folder + QStringLiteral("missing.png"), QSize(160, 120)).isNull());
+    // 8000 x 6000 pixels, one bit each: small on disk, 183 MiB once decoded
+    // as colour. Judged by its header alone.
+    QImage huge(8000, 6000, QImage::Format_Mono);
+    huge.fill(1);
+    QVERIFY(huge.save(folder + QStringLiteral("huge.png"), "PNG"));
+    huge = QImage();
+    QVERIFY(SkinPreview::decode(folder + QStringLiteral("huge.png"), QSize(160, 120)).isNull());
     QVERIFY(writeFile(folder + QStringLiteral("text.png"), "not a picture\n"));
     QVERIFY(SkinPreview::decode(folder + QStringLiteral("text.png"), QSize(160, 120)).isNull());
 }
