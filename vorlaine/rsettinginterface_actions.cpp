@@ -87,7 +87,6 @@ ZConfig::Changes oneChange(const QString &key, bool value)
 
 }
 
-
 void RSettingInterface::sendToDaemon(const QString &message)
 {
     QCopChannel::send(daemonChannel(), message);
