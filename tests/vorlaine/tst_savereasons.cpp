@@ -83,6 +83,7 @@ private slots:
     void failedSaveSaysWhy();
     void outsideChangeShows_data();
     void outsideChangeShows();
+    void ownWriteIsNotShownAgain();
     void keysAnsweredWhileLockHeld();
     void exitWaitsForTheSave_data();
     void exitWaitsForTheSave();
@@ -261,6 +262,27 @@ void TestSaveReasons::outsideChangeShows()
     QCOMPARE(registry.setAutoStartEnabled(window->uuid(), true), 0);
     QVERIFY(waitFor([&] { return value(*window, 2) == QLatin1String("Enabled"); }, 5000));
     QVERIFY(window->isAutoRunOn());
+}
+
+// The window's own save comes back through the watcher like anyone's; the
+// row already shows it and is not painted anew.
+void TestSaveReasons::ownWriteIsNotShownAgain()
+{
+    m_folder = std::make_unique<ProgramFolder>(m_root->path() + QStringLiteral("/apps/vorlaine"));
+    QVERIFY(m_folder->isValid());
+    QVERIFY(m_folder->writeConfig("[CONFIG]\nAutoLock = false\nWallPaper = /p/a.png\n"));
+    Recorder recorder(m_folder->configPath());
+    auto window = openWindow();
+    activateRow(*window, 1);
+    QCOMPARE(value(*window, 1), QStringLiteral("Enabled"));
+    const qint64 icon = row(*window, 1)->pixmap(0).cacheKey();
+
+    // A change from outside after it: once that shows, the window has read
+    // the file since its own save.
+    QVERIFY(ZConfig(m_folder->configPath()).writeEntry(QStringLiteral("CONFIG"), QStringLiteral("WallPaper"), "/p/z.png"));
+    QVERIFY(waitFor([&] { return value(*window, 4) == QLatin1String("z.png"); }, 5000));
+    QCOMPARE(value(*window, 1), QStringLiteral("Enabled"));
+    QCOMPARE(row(*window, 1)->pixmap(0).cacheKey(), icon);
 }
 
 // Another program holds the file's lock while the user switches AutoLock:
