@@ -21,10 +21,10 @@ class ZConfigDocument;
 // line that begins with "[" but is no group line ("[B] notes") starts the
 // group named up to its last "]" ("B"); one with no "]" after a name ("[B")
 // starts keys that are in no group, never read and never changed. Either
-// line keeps its bytes. Keys are case-sensitive. A group may appear in several places (its keys are taken
-// together), but a write never adds a second line for a group that exists; a
-// key that appears twice in its group reads from its first line, and a write
-// changes that line.
+// line keeps its bytes. Keys are case-sensitive. A group may appear in
+// several places (its keys are taken together), but a write never adds a
+// second line for a group that exists; a key that appears twice in its group
+// reads from its first line, and a write changes that line.
 //
 // A write re-reads the file, changes the one line of its key (or adds the key
 // after the last entry of its group, or the group at the end), keeps every
