@@ -21,7 +21,7 @@
 // read() is the plain two-pass QDir reading (plus the few names QDir can't
 // name, read apart); it stays as the reference that any faster reading of a
 // folder must agree with. readFast() gives the same result from one pass of
-// readdir(); readCompact() is that reading as the window's list takes it.
+// getdents64(); readCompact() is that reading as the window's list takes it.
 struct FolderListing {
     enum Entries { FoldersOnly, FoldersAndFiles };
 
@@ -43,9 +43,9 @@ struct FolderListing {
         std::vector<ZTextSpan> files;
     };
     // With ReaderAndSorter the kernel reads the folder's records on a thread
-    // of its own, ahead of this one, and the names are sorted while the
-    // folder is read on another, which with two more merges them at the end:
-    // four threads at most, this one included. With ReaderOnly this thread
+    // of its own, ahead of this one, the names are sorted while the folder
+    // is read on another, and two helpers merge them with this one at the
+    // end: three threads at a time, this one included. With ReaderOnly this thread
     // does it all. `meanwhile`, when given, is taken and run on this thread
     // while the records of a folder of more than a gulp are read ahead; for
     // a small folder it is left to the caller, whose result would wait for it.

@@ -78,8 +78,8 @@ Kind kindOf(int dirFd, const dirent64 *entry)
 }
 
 // The names read, decoded one after another into one buffer; an entry
-// (NameEntry) holds where its name lies and a key for sorting. Names are only made into
-// QStrings once sorted: made in readdir() order they would lie all over the
+// (NameEntry) holds where its name lies and a key for sorting. Names are only
+// made into QStrings once sorted: made in the folder's order they would lie all over the
 // heap in the order that matters, and sorting them and building the rows
 // from them would miss the cache at nearly every name.
 //
