@@ -41,7 +41,6 @@ cmake --build "$build" --target bench_listing bench_minimal bench_dirread bench_
 bench_start_xvfb bench/all.sh
 bin=$build/bin
 out=$(mktemp)
-trap 'rm -f "$out"; kill "$bench_xvfb" 2>/dev/null; wait "$bench_xvfb" 2>/dev/null || true' EXIT
 
 {
     echo "<!-- bench/all.sh: begin -->"
@@ -90,3 +89,4 @@ open(readme, "w").write(text[:start] + table.strip() + text[stop:])
 PY
     echo "bench/all.sh: README.md updated" >&2
 fi
+rm -f "$out"
