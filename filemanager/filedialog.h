@@ -2,6 +2,7 @@
 
 #include "folderlisting.h"
 #include "deathdlg.h"
+#include "pastechecks.h"
 #include "res_icon_reader.h"
 #include "zpopup.h"
 
@@ -121,6 +122,13 @@ private:
     void markChecked(Mode targetMode);
     // copy_to() and move_to(): the same steps with the texts and commands of each.
     void paste(bool moving);
+    // The checks before the question (filedialog_pastechecks.cpp): false,
+    // after a notice, when the paste must not start; names keeps those that
+    // may go.
+    bool checkPaste(bool moving, QStringList *names);
+    // The walk of the checks, off the GUI thread, behind a please-wait popup
+    // when it takes more than a blink.
+    PasteChecks::Verdict walkPaste(bool moving, const QString &folder, const QStringList &names);
     // The question before a paste, naming the entries it replaces or merges into.
     QString pasteQuestion(const QString &head, const QStringList &names) const;
     // The entry a paste puts in the folder first (the one to highlight).

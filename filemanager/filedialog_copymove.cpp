@@ -3,6 +3,7 @@
 #include "filedialog.h"
 
 #include "filenamebytes.h"
+#include "languagecatalogue.h"
 #include "operationdialogs.h"
 #include "shellcommands.h"
 #include "transferplan.h"
@@ -110,17 +111,21 @@ void fileDialog::paste(bool moving)
             listDir(currentDir, ModeBrowse);
             return;
         }
+        QStringList pasted = checkedNames;
+        if (!checkPaste(moving, &pasted))
+            return;
         if (!OperationDialogs::confirm(title, pasteQuestion(text(moving ? "FT_CONFIRM_MOVE_MULTI" : "FT_CONFIRM_COPY_MULTI") + arrow,
-                                                            checkedNames))) {
-            sourcePath = QStringLiteral("");
-            showTitle();
+                                                            pasted))) {
+            // Dropped: the window goes back to browsing, so that its title,
+            // listing and menu all say nothing is marked any more.
+            cancel();
             return;
         }
         const QString head = text(moving ? "FT_MOVING" : "FT_COPYING");
         const QString folder = sourcePath;
         QList<deathDlg::Step> steps;
         QStringList sources;
-        for (const QString &name : checkedNames) {
+        for (const QString &name : pasted) {
             if (!ShellCommands::isEntryName(name))
                 continue;
             const QString source = ShellCommands::joinInFolder(folder, name, ShellCommands::AtRoot::TwoSlashes);
@@ -131,13 +136,17 @@ void fileDialog::paste(bool moving)
         runPaste(moving, title, steps, sources);
     } else {
         const QString name = sourcePath.mid(sourcePath.lastIndexOf(QLatin1Char('/')) + 1);
+        QStringList pasted{name};
+        if (!checkPaste(moving, &pasted))
+            return;
         if (!OperationDialogs::confirm(title, pasteQuestion(text(moving ? "FT_CONFIRM_MOVE" : "FT_CONFIRM_COPY") + arrow,
                                                             {name}))) {
-            sourcePath = QStringLiteral("");
-            showTitle();
+            cancel();
             return;
         }
-        runPaste(moving, QStringLiteral(""), {pasteStep(moving, sourcePath, QStringLiteral(""), text("FT_PLEASEWAIT"))},
+        // Named as each of several is: the popup and the log say which entry.
+        const QString shown = Handset::readableFileName(name);
+        runPaste(moving, shown, {pasteStep(moving, sourcePath, shown, text(moving ? "FT_MOVING" : "FT_COPYING") + shown)},
                  {sourcePath});
     }
 
@@ -229,6 +238,8 @@ deathDlg::Texts fileDialog::runnerTexts() const
     texts.entryOf = text("FT_PROGRESS_ENTRY");
     texts.share = text("FT_PROGRESS_SHARE");
     texts.removed = text("FT_PROGRESS_REMOVED");
+    texts.files = text("FT_PROGRESS_FILES");
+    texts.locale = LanguageCatalogue::locale();
     texts.logStopped = text("FT_LOG_STOPPED");
     texts.logNotRun = text("FT_LOG_NOT_RUN");
     texts.logFailed = text("FT_LOG_ENTRY_FAILED");

@@ -54,6 +54,11 @@ QByteArray LanguageCatalogue::languageCode()
     return configured.isNull() ? PlatformTranslator::localeLanguage() : configured;
 }
 
+QLocale LanguageCatalogue::locale()
+{
+    return QLocale(QString::fromLatin1(languageCode()).replace(QLatin1Char('-'), QLatin1Char('_')));
+}
+
 QByteArray LanguageCatalogue::catalogueFileName() const
 {
     if (!programPath)

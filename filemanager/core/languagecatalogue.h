@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 // The file manager's texts, looked up by key in a ".lng" file beside the
@@ -18,6 +19,9 @@ public:
 
     // The file this catalogue reads (or would read), composed as on load.
     QByteArray catalogueFileName() const;
+    // The locale of the catalogue's language, for the numbers and sizes its
+    // texts are filled with ("1,000" in English, "1.000" in German).
+    static QLocale locale();
 
 private:
     void load();

@@ -1,6 +1,7 @@
 #include "transferplan.h"
 
 #include "filenamebytes.h"
+#include "pastechecks.h"
 #include "shellcommands.h"
 
 #include <QFile>
@@ -242,7 +243,8 @@ QStringList TransferPlan::existingNames(const QString &folder, const QStringList
         if (!ShellCommands::isEntryName(name))
             continue;
         struct stat st;
-        if (::lstat(joined(base, Handset::encodeFileName(name)).constData(), &st) == 0)
+        const QByteArray bytes = Handset::encodeFileName(name);
+        if (::lstat(joined(base, bytes).constData(), &st) == 0 || !PasteChecks::caseClash(base, bytes).isEmpty())
             existing << name;
     }
     return existing;

@@ -43,6 +43,7 @@ const QSet<QByteArray> &prefixKeys()
         "FT_LOG_RESTORED", "FT_LOG_INCOMPLETE", "FT_LOG_SOURCE_LEFT", "FT_LOG_FAILED",
         "FT_COPY_PENDING", "FT_MOVE_PENDING", "FT_NO_PROGRAM",
         "FT_LOG_STOPPED", "FT_LOG_NOT_RUN", "FT_LOG_ENTRY_FAILED",
+        "FT_CHECK_UNFIT",
     };
     return keys;
 }

@@ -39,6 +39,8 @@ private slots:
 
 private:
     bool enter(const QString &name) { return enterFolder(m_window.get(), name); }
+    // Nothing is marked, and the title, the listing and the menu all say so.
+    void expectNothingMarked(const QString &pasteEntry);
     void prepareTree();
 
     QString m_src;
@@ -71,6 +73,16 @@ void tst_copymove::prepareTree()
     QVERIFY(::chmod(QFile::encodeName(m_src + "/tree/inner/leaf").constData(), 0640) == 0);
     struct utimbuf old = {1000000000, 1000000000};
     QVERIFY(::utime(QFile::encodeName(m_src + "/tree/inner/leaf").constData(), &old) == 0);
+}
+
+void tst_copymove::expectNothingMarked(const QString &pasteEntry)
+{
+    fileDialog *w = m_window.get();
+    QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
+    QVERIFY(w->pendingSource().isEmpty());
+    QCOMPARE(w->title(), QString("FT_FILEMANAGER"));
+    const QString menu = FmTest::menuEntries(w->options()).join(", ");
+    QVERIFY2(!menu.contains(pasteEntry) && menu.contains("FT_MULTI_SEL"), qPrintable(menu));
 }
 
 void tst_copymove::oneEntry_data()
@@ -126,8 +138,9 @@ void tst_copymove::oneEntry()
 
     const QList<PopupRecorder::Seen> runners = popups.runners();
     QCOMPARE(runners.size(), 1);
-    QCOMPARE(runners[0].title, QString(""));
-    QCOMPARE(runners[0].instruction, QString("FT_PLEASEWAIT"));
+    // Named as an entry of several is.
+    QCOMPARE(runners[0].title, entry);
+    QCOMPARE(runners[0].instruction, QString(moving ? "FT_MOVING" : "FT_COPYING") + entry);
     QCOMPARE(runners[0].iconName, QString("recur_enable_pop.bmp"));
     QVERIFY(documents.opened.isEmpty());
 
@@ -263,22 +276,13 @@ void tst_copymove::declinedOneEntry()
         QVERIFY(chooseMenu(w, {paste}));
         QVERIFY(no.wasAnswered());
     }
-    QCOMPARE(w->mode(), targetMode);
-    QVERIFY(w->pendingSource().isEmpty());
-    const int shown = popups.seen.size();
-
-    // A second paste does nothing at all.
-    QVERIFY(chooseMenu(w, {paste}));
-    QVERIFY(processPosted());
-    QCOMPARE(popups.seen.size(), shown);
-    QCOMPARE(w->mode(), targetMode);
+    // No drops the marked entry, and the window shows it: browsing again,
+    // with its title, its files listed and no paste in the menu.
+    expectNothingMarked(paste);
+    QCOMPARE(w->currentFolder(), m_dst);
     QCOMPARE(out.commandCount(), 0);
     QCOMPARE(tree(work()), before);
-
-    QVERIFY(chooseMenu(w, {moving ? "FT_CANCEL_MOVE" : "FT_CANCEL_COPY"}));
-    QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
-    QCOMPARE(w->currentFolder(), m_dst);
-    QVERIFY(w->pendingSource().isEmpty());
+    Q_UNUSED(targetMode);
 }
 
 void tst_copymove::declinedCheckedEntries_data()
@@ -311,31 +315,14 @@ void tst_copymove::declinedCheckedEntries()
         QCOMPARE(no.seenText(), QString((moving ? "FT_CONFIRM_MOVE_MULTI" : "FT_CONFIRM_COPY_MULTI") + m_src +
                                         " -> " + m_dst + " ?"));
     }
-    QCOMPARE(w->mode(), targetMode);
-    QVERIFY(w->pendingSource().isEmpty());
-    QVERIFY(w->hasMultiSource());
+    // The source folder was dropped, as cancel drops it: browsing again,
+    // with nothing a paste could join the kept names to.
+    expectNothingMarked(paste);
+    QCOMPARE(w->currentFolder(), m_dst);
     QCOMPARE(w->pendingNames(), (QStringList{"tree", "a.txt"}));
-    const int shown = popups.seen.size();
-
-    // The source folder was dropped: a second paste must not join the names
-    // to an empty folder (that would name entries of "/"). It does nothing.
-    QVERIFY(chooseMenu(w, {paste}));
-    QVERIFY(processPosted());
-    QCOMPARE(popups.seen.size(), shown);
-    QCOMPARE(w->mode(), targetMode);
     QCOMPARE(out.commandCount(), 0);
     QCOMPARE(tree(work()), before);
-
-    // The walk can go on; cancel ends it and keeps the names.
-    QVERIFY(goToRow(w, ".."));
-    pressKey(w, Qt::Key_Return);
-    QCOMPARE(w->mode(), targetMode);
-    QVERIFY(chooseMenu(w, {moving ? "FT_CANCEL_MOVE" : "FT_CANCEL_COPY"}));
-    QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
-    QCOMPARE(w->currentFolder(), work());
-    QVERIFY(w->pendingSource().isEmpty());
-    QCOMPARE(w->pendingNames(), (QStringList{"tree", "a.txt"}));
-    QCOMPARE(tree(work()), before);
+    Q_UNUSED(targetMode);
 }
 
 void tst_copymove::nothingChecked()

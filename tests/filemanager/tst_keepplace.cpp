@@ -306,15 +306,18 @@ void tst_keepplace::pendingTitle()
     QCOMPARE(w->title(), title);
     QCOMPARE(w->instructText(), m_dir + QStringLiteral("/a"));
 
-    // Declined, the paste is dropped, and so is the title.
+    // Declined, the paste is dropped, and so is the title: the window
+    // browses again, as after cancel.
     const bool none = rows.isEmpty();
     if (!none) {
         ModalAnswer no(pressRight());
         QVERIFY(chooseMenu(w, {moving ? "[FT_MOVE_HERE]" : "[FT_COPY_HERE]"}));
         QVERIFY(no.wasAnswered());
         QCOMPARE(w->title(), QStringLiteral("[FT_FILEMANAGER]"));
+        QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
+    } else {
+        QVERIFY(chooseMenu(w, {moving ? "[FT_CANCEL_MOVE]" : "[FT_CANCEL_COPY]"}));
     }
-    QVERIFY(chooseMenu(w, {moving ? "[FT_CANCEL_MOVE]" : "[FT_CANCEL_COPY]"}));
     QCOMPARE(w->title(), QStringLiteral("[FT_FILEMANAGER]"));
 
     // Cancelled and pasted ones go back to the program's name too.

@@ -9,6 +9,7 @@
 #include "treesnapshot.h"
 
 #include <memory>
+#include <sys/statvfs.h>
 
 using namespace FileOps;
 using namespace TestSupport;
@@ -145,7 +146,6 @@ void tst_pastesafety::declinedReplacementChangesNothing()
     QVERIFY2(after == before, qPrintable(describeDifference(after, before)));
 
     ModalAnswer yes(pressLeft());
-    QVERIFY(chooseMenu(m_window.get(), {"FT_CANCEL_COPY"}));
     paste({"plain"}, false, false, m_dst, yes);
     QCOMPARE(yes.seenText(), "FT_CONFIRM_COPY" + m_src + "/plain -> " + m_dst + " ?");
     QCOMPARE(readFile(m_dst + "/plain"), QByteArray("plain"));
@@ -163,7 +163,16 @@ void tst_pastesafety::failedPaste_data()
     QTest::newRow("copy-merge-onto-full-medium") << "merge" << false << QByteArray("FT_LOG_INCOMPLETE");
     QTest::newRow("copy-over-link-onto-full-medium") << "link" << false << QByteArray("FT_LOG_RESTORED");
     QTest::newRow("move-over-link-onto-full-medium") << "link" << true << QByteArray("FT_LOG_RESTORED");
-    QTest::newRow("copy-folder-into-itself") << "itself" << false << QByteArray("FT_LOG_REMOVED");
+}
+
+// Fills the medium that holds file until only `left` bytes are free.
+static bool fillLeaving(const QString &file, qint64 left)
+{
+    struct statvfs fs;
+    if (::statvfs(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &fs) != 0)
+        return false;
+    const qint64 free = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    return free > left && writeFile(file, QByteArray(free - left, 'f'));
 }
 
 void tst_pastesafety::failedPaste()
@@ -178,29 +187,31 @@ void tst_pastesafety::failedPaste()
         QVERIFY(writeFile(m_src + QString("/big/sub/part%1").arg(i), QByteArray(30000, char('a' + i))));
     QVERIFY(writeFile(m_src + "/bigfile", QByteArray(100000, 'b')));
 
-    std::unique_ptr<TmpfsMount> medium;
-    QString destination = m_dst;
-    QString name = kind == "file" ? "bigfile" : "big";
-    if (kind == "itself") {
-        name = "vdir";
-        destination = m_src + "/vdir/inner";
-    } else {
-        destination = m_root->work() + "/card";
-        QVERIFY(QDir().mkpath(destination));
-        medium = std::make_unique<TmpfsMount>(destination, "size=64k");
-        if (!medium->isMounted())
-            QSKIP(qPrintable("no small tmpfs: " + medium->error()));
-        if (kind == "merge")
-            QVERIFY(FmTest::makeTree(destination, {"d:big/sub", "f:big/own"}));
-        if (kind == "link")
-            QVERIFY(FmTest::makeTree(destination, {"l:big=" + m_outside + "/odir"}));
-    }
+    // The medium has room when the paste is checked, and fills up while its
+    // question is open: the check is a help, the failure must still be safe.
+    const QString name = kind == "file" ? "bigfile" : "big";
+    const QString destination = m_root->work() + "/card";
+    QVERIFY(QDir().mkpath(destination));
+    TmpfsMount medium(destination, "size=256k");
+    if (!medium.isMounted())
+        QSKIP(qPrintable("no small tmpfs: " + medium.error()));
+    if (kind == "merge")
+        QVERIFY(FmTest::makeTree(destination, {"d:big/sub", "f:big/own"}));
+    if (kind == "link")
+        QVERIFY(FmTest::makeTree(destination, {"l:big=" + m_outside + "/odir"}));
     const Snapshot before = rootState();
     const QString destRel = QDir(m_root->path()).relativeFilePath(destination);
 
     DocumentCatcher documents;
-    ModalAnswer yes(pressLeft());
+    const QString filler = destination + "/filler";
+    bool filled = false;
+    ModalAnswer yes([&](ZPopup *question) {
+        filled = fillLeaving(filler, 40 * 1024);
+        pressLeft()(question);
+    });
     paste({name}, moving, false, destination, yes);
+    QVERIFY(filled);
+    QVERIFY(QFile::remove(filler));
 
     // Everything is as before: the source whole, the destination without a
     // half copy, the link back in place and the merged folder's own entries kept.

@@ -243,8 +243,8 @@ void tst_runner::cancelLongCopy()
         last = share;
     }
     QVERIFY2(last > 0, qPrintable(watch.progressTexts.join(" | ")));
-    QCOMPARE(instructions, QStringList{checked ? QString((moving ? "[FT_MOVING]" : "[FT_COPYING]") + QString("big.bin"))
-                                               : QString("[FT_PLEASEWAIT]")});
+    // One entry is named as one of several is.
+    QCOMPARE(instructions, QStringList{QString((moving ? "[FT_MOVING]" : "[FT_COPYING]") + QString("big.bin"))});
 
     // Nothing of the command is left running: not the shell, not the slow
     // cp it started, nor what that started.
@@ -265,8 +265,9 @@ void tst_runner::cancelLongCopy()
     QCOMPARE(documents.opened, QStringList{deathDlg::execLogPath()});
     const QByteArray log = readFile(deathDlg::execLogPath());
     QVERIFY2(log.contains("[FT_LOG_REMOVED]" + QFile::encodeName(m_dst) + "/big.bin\n"), log.constData());
+    // The log names the entry stopped, not the shell line.
     if (!killShell)
-        QVERIFY2(log.contains(checked ? "[FT_LOG_STOPPED]big.bin\n" : "[FT_LOG_STOPPED]"), log.constData());
+        QVERIFY2(log.contains("[FT_LOG_STOPPED]big.bin\n"), log.constData());
     QCOMPARE(log.contains("[FT_LOG_NOT_RUN]small.txt\n"), checked);
 
     // The program goes on, showing the destination.
