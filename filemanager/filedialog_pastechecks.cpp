@@ -17,7 +17,6 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -35,68 +34,60 @@ PasteChecks::Verdict fileDialog::walkPaste(bool moving, const QString &folder, c
 {
     // The walk runs on a thread of its own, so that a big tree never
     // freezes the keys; past a blink a please-wait popup shows, and its
-    // Cancel stops the walk and the paste.
+    // Cancel stops the walk and the paste. The popup is shown, not run with
+    // exec(): it is no question, and ends by itself when the walk does.
     struct Shared {
         std::atomic<bool> cancel{false};
-        std::mutex lock;
-        bool done = false;
+        std::atomic<bool> done{false};
         PasteChecks::Verdict verdict;
-        QPointer<QEventLoop> loop;
-        QPointer<ZPopup> popup;
+        QPointer<QEventLoop> loop;  // GUI thread only
     };
     auto shared = std::make_shared<Shared>();
     const PasteChecks::Kind kind = moving ? PasteChecks::Kind::Move : PasteChecks::Kind::Copy;
     const QString destination = currentDir;
-    QEventLoop loop;
-    shared->loop = &loop;
     std::thread walker([shared, kind, folder, names, destination] {
-        PasteChecks::Verdict verdict = PasteChecks::check(kind, folder, names, destination, &shared->cancel);
-        std::lock_guard<std::mutex> hold(shared->lock);
-        shared->verdict = std::move(verdict);
+        shared->verdict = PasteChecks::check(kind, folder, names, destination, &shared->cancel);
         shared->done = true;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [shared] {
-                if (shared->popup)
-                    shared->popup->hide();
                 if (shared->loop)
                     shared->loop->quit();
             },
             Qt::QueuedConnection);
     });
 
-    QTimer quiet;
-    quiet.setSingleShot(true);
-    QObject::connect(&quiet, &QTimer::timeout, &loop, &QEventLoop::quit);
-    quiet.start(CheckQuietMs);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    bool done;
     {
-        std::lock_guard<std::mutex> hold(shared->lock);
-        done = shared->done;
+        QEventLoop quiet;
+        shared->loop = &quiet;
+        QTimer::singleShot(CheckQuietMs, &quiet, &QEventLoop::quit);
+        if (!shared->done)
+            quiet.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (!done) {
-        auto popup = std::make_unique<ZPopup>(1, nullptr, nullptr, true, 0, 0);
-        popup->setTitle(text(moving ? "FT_MOVE" : "FT_COPY"));
-        popup->setInstructText(text("FT_CHECKING"));
-        popup->setSoftkeyText(QString(), text("FT_CANCEL"));
-        {
-            std::lock_guard<std::mutex> hold(shared->lock);
-            done = shared->done;
-            shared->popup = popup.get();
-        }
-        // The right key closes the popup: the walk is told to stop.
-        if (!done && popup->exec() != 1) {
-            std::lock_guard<std::mutex> hold(shared->lock);
-            if (!shared->done)
-                shared->cancel = true;
-        }
+    if (!shared->done) {
+        ZPopup popup(1, nullptr, nullptr, true, 0, 0);
+        popup.setTitle(text(moving ? "FT_MOVE" : "FT_COPY"));
+        popup.setInstructText(text("FT_CHECKING"));
+        popup.setSoftkeyText(QString(), text("FT_CANCEL"));
+        // The left key has nothing to do here; taken, it does not close the popup.
+        popup.getSoftKey()->setClickedSlot(ZPopup::LeftKey, &popup, SLOT(raise()));
+        QEventLoop waiting;
+        shared->loop = &waiting;
+        connect(&popup, &ZPopup::rightSoftkeyClicked, &waiting, [shared, &waiting] {
+            shared->cancel = true;
+            waiting.quit();
+        });
+        popup.show();
+        if (!shared->done)
+            waiting.exec();
+        popup.hide();
     }
-    walker.join();
     shared->loop = nullptr;
+    walker.join();
+    PasteChecks::Verdict verdict = std::move(shared->verdict);
     if (shared->cancel)
-        shared->verdict.cancelled = true;
-    return std::move(shared->verdict);
+        verdict.cancelled = true;
+    return verdict;
 }
 
 bool fileDialog::checkPaste(bool moving, QStringList *names)
