@@ -11,6 +11,9 @@
 #include "treesnapshot.h"
 
 #include <QLocale>
+#include <QTimer>
+
+#include <csignal>
 
 #include <memory>
 #include <unistd.h>
@@ -34,6 +37,7 @@ private slots:
     void fatCardTakesTheOthers_data();
     void fatCardTakesTheOthers();
     void fatCardCaseClash();
+    void slowCheckWaitsAndCancels();
     void readableSizes_data();
     void readableSizes();
 
@@ -373,6 +377,89 @@ void tst_pastechecks::fatCardCaseClash()
                                 + " ?\nAlready there, to be replaced (folders merged): a.txt");
     const Snapshot after = rootState();
     QVERIFY2(after == before, qPrintable(describeDifference(after, before)));
+}
+
+namespace {
+
+// The fusefat process that serves the card made in host: stopped, every look
+// at the card waits, as on a slow card; always let go again, or the card
+// could not be taken out.
+class StoppedCard {
+public:
+    explicit StoppedCard(const QString &host)
+    {
+        const QByteArray image = QFile::encodeName(host + "/card.img");
+        for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+            const QByteArray cmdline = readFile("/proc/" + pid + "/cmdline");
+            if (cmdline.contains("fusefat") && cmdline.contains(image))
+                m_pid = pid.toInt();
+        }
+        if (m_pid > 0)
+            ::kill(m_pid, SIGSTOP);
+    }
+    ~StoppedCard() { resume(); }
+    bool stopped() const { return m_pid > 0; }
+    void resume()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGCONT);
+        m_pid = 0;
+    }
+
+private:
+    pid_t m_pid = 0;
+};
+
+}
+
+// A check that takes more than a blink (here: a card that answers slowly)
+// shows a please-wait popup instead of a frozen screen; its Cancel drops the
+// paste before its question, and nothing changes.
+void tst_pastechecks::slowCheckWaitsAndCancels()
+{
+    const QString host = work() + "/cardhost";
+    QVERIFY(QDir().mkpath(host));
+    FatCard card(host);
+    if (!card.isMounted())
+        QSKIP(qPrintable("no FAT card to try: " + card.error()));
+    QVERIFY(FmTest::makeTree(card.path(), {"f:album/p1.jpg", "f:album/p2.jpg"}));
+    fileDialog *w = m_window.get();
+    // Through src, so that the folder listed at the start is listed anew with the card in it.
+    QVERIFY(walkTo(w, m_src));
+    QVERIFY(walkTo(w, card.path()));
+    QVERIFY(goToRow(w, "album"));
+    QVERIFY(chooseMenu(w, {"Manage", "Copy"}));
+    QVERIFY(walkTo(w, work() + "/dst"));
+    const Snapshot before = snapshot(work() + "/dst");
+
+    StdoutCapture out;
+    PopupRecorder popups;
+    StoppedCard slow(host);
+    QVERIFY(slow.stopped());
+    QString seen;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *popup = qobject_cast<ZPopup *>(widget);
+            if (popup && popup != w && popup->isVisible() && seen.isEmpty()) {
+                seen = popup->title() + " | " + popup->instructText() + " | "
+                    + popup->getSoftKey()->shownText(ZPopup::RightKey);
+                pressKey(popup, Qt::Key_F2);
+                slow.resume();
+            }
+        }
+    });
+    watch.start(20);
+    QVERIFY(chooseMenu(w, {"Copy here"}));
+    watch.stop();
+    slow.resume();
+    QCOMPARE(seen, QString("Copy | Checking what the paste needs... | Cancel"));
+    // Only that popup: no question, no command, nothing new.
+    QCOMPARE(popups.seen.size(), 1);
+    QCOMPARE(out.commandCount(), 0);
+    QCOMPARE(snapshot(work() + "/dst"), before);
+    QCOMPARE(w->mode(), int(fileDialog::ModeCopyTarget));
+    QCOMPARE(w->pendingSource(), card.path() + "/album");
 }
 
 void tst_pastechecks::readableSizes_data()
