@@ -32,6 +32,7 @@ private slots:
     void refusedDestination();
     void noRoom_data();
     void noRoom();
+    void moveWithinMediumNeedsNoRoom();
     void fatCardRefuses_data();
     void fatCardRefuses();
     void fatCardTakesTheOthers_data();
@@ -219,6 +220,30 @@ void tst_pastechecks::noRoom()
     QVERIFY2(yes.seenText().startsWith(moving ? "Move " : "Copy "), qPrintable(yes.seenText()));
     QVERIFY(waitFor([&] { return m_window->mode() == fileDialog::ModeBrowse; }));
     QCOMPARE(readFile(card + "/a.txt"), QByteArray("a.txt"));
+}
+
+// A move within one medium is a rename: a nearly full card still takes it.
+void tst_pastechecks::moveWithinMediumNeedsNoRoom()
+{
+    const QString card = work() + "/card";
+    QVERIFY(QDir().mkpath(card));
+    TmpfsMount medium(card, "size=64k");
+    if (!medium.isMounted())
+        QSKIP(qPrintable("no small tmpfs: " + medium.error()));
+    QVERIFY(writeFile(card + "/big", QByteArray(60000, 'b')));
+    QVERIFY(QDir().mkpath(card + "/sub"));
+    fileDialog *w = m_window.get();
+    QVERIFY(walkTo(w, m_src));
+    QVERIFY(walkTo(w, card));
+    QVERIFY(goToRow(w, "big"));
+    QVERIFY(chooseMenu(w, {"Manage", "Move"}));
+    QVERIFY(walkTo(w, card + "/sub"));
+    ModalAnswer yes(pressLeft());
+    QVERIFY(pasteAnswering(true, yes));
+    QCOMPARE(yes.seenText(), "Move " + card + "/big -> " + card + "/sub ?");
+    QVERIFY(waitFor([&] { return w->mode() == fileDialog::ModeBrowse; }));
+    QCOMPARE(readFile(card + "/sub/big"), QByteArray(60000, 'b'));
+    QVERIFY(!QFile::exists(card + "/big"));
 }
 
 void tst_pastechecks::fatCardRefuses_data()
