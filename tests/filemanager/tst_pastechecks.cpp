@@ -71,6 +71,7 @@ void tst_pastechecks::init()
     QVERIFY(QDir().mkpath(work() + "/dst"));
     // Another spelling of a folder inside the tree: a link to it.
     QVERIFY(::symlink("src/tree/inner", QFile::encodeName(work() + "/shortcut").constData()) == 0);
+    QVERIFY(::symlink("src", QFile::encodeName(work() + "/srclink").constData()) == 0);
     openWindow(work());
 }
 
@@ -122,6 +123,7 @@ void tst_pastechecks::refusedDestination_data()
     QTest::newRow("file-onto-own-folder") << QStringList{"a.txt"} << false << "src" << "a.txt" + onto;
     QTest::newRow("folder-onto-own-folder") << QStringList{"tree"} << false << "src" << "tree" + onto;
     QTest::newRow("checked-onto-own-folder") << QStringList{"a.txt", "tree"} << true << "src" << "tree" + onto;
+    QTest::newRow("file-onto-own-folder-through-link") << QStringList{"a.txt"} << false << "srclink" << "a.txt" + onto;
     QTest::newRow("folder-into-itself") << QStringList{"tree"} << false << "src/tree" << into;
     QTest::newRow("folder-into-its-subfolder") << QStringList{"tree"} << false << "src/tree/inner" << into;
     QTest::newRow("folder-into-subfolder-through-link") << QStringList{"tree"} << false << "shortcut" << into;
