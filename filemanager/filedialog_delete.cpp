@@ -20,7 +20,9 @@ void fileDialog::del()
         progress.kind = OperationDialogs::Progress::Kind::Removals;
         progress.folder = currentDir;
         reportFailure(OperationDialogs::runCommands(
-            QStringLiteral(""), {{ShellCommands::removeCommand(sourcePath), QString(), text("FT_PLEASEWAIT"), {}, {}}},
+            // Named, so that a stopped delete's log says what, not the shell line.
+            QStringLiteral(""), {{ShellCommands::removeCommand(sourcePath), Handset::readableFileName(sourcePath),
+                                  text("FT_PLEASEWAIT"), {}, {}}},
             runnerTexts(), progress));
         // The row that took the deleted one's place, or the entry itself when it stayed.
         keepPlace(QString(), row);

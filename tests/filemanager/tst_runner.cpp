@@ -93,6 +93,7 @@ private slots:
     void commandIgnoringTerm();
     void cancelAfterTheCommandEnded();
     void checkedDeleteWithOneFailure();
+    void stoppedDeleteNamesTheEntry();
 
 private:
     std::unique_ptr<HandsetRoot> m_root;
@@ -396,6 +397,35 @@ void tst_runner::checkedDeleteWithOneFailure()
     QVERIFY2(log.endsWith("[FT_LOG_ENTRY_FAILED]card\n"), log.constData());
     QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
     QVERIFY(goToRow(w, "card"));
+}
+
+// A stopped command's log names the entry it worked on, not its shell line,
+// for one entry as for several.
+void tst_runner::stoppedDeleteNamesTheEntry()
+{
+    // A slow rm ahead on PATH, so that there is time to stop it.
+    QVERIFY(writeFile(m_root->work() + "/bin/rm", "#!/bin/sh\nsleep 5\nexec /bin/rm \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(m_root->work() + "/bin/rm", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    fileDialog *w = m_window.get();
+    QVERIFY(goToRow(w, "small.txt"));
+    DocumentCatcher documents;
+    RunnerWatch watch;
+    bool stopped = false;
+    watch.onTick = [&](deathDlg *runner) {
+        if (stopped || !runner->isRunning())
+            return;
+        stopped = true;
+        pressKey(runner, Qt::Key_F2);
+    };
+    ModalAnswer yes(pressLeft());
+    QVERIFY(chooseMenu(w, {"[FT_MANAGE]", "[FT_DELETE]"}));
+    QVERIFY(yes.wasAnswered());
+    QVERIFY(stopped);
+    QVERIFY(QFile::exists(m_src + "/small.txt"));
+    QCOMPARE(documents.opened, QStringList{deathDlg::execLogPath()});
+    const QByteArray log = readFile(deathDlg::execLogPath());
+    QVERIFY2(log.endsWith("[FT_LOG_STOPPED]" + QFile::encodeName(m_src) + "/small.txt\n"), log.constData());
+    QVERIFY2(!log.contains("rm -rf"), log.constData());
 }
 
 FM_TEST_MAIN(tst_runner)
