@@ -70,3 +70,8 @@ QString fileDialog::text(const char *key) const
 {
     return catalogue ? catalogue->lookup(key) : QString();
 }
+
+QLocale fileDialog::catalogueLocale() const
+{
+    return catalogue ? catalogue->locale() : QLocale();
+}

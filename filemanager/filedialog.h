@@ -105,6 +105,8 @@ private:
     // The path of a row's entry: "/" + name at the root, else folder + "/" + name.
     static QString fullPath(const QString &folder, const QString &name);
     QString text(const char *key) const;
+    // The locale of the catalogue's language, for the numbers in its texts.
+    QLocale catalogueLocale() const;
     // The name of the entry in the row: the row's text, or the exact name kept
     // for a row that shows it with escapes. Null for a row that is no entry
     // (the notice of a folder that can't be listed).

@@ -3,7 +3,6 @@
 #include "filedialog.h"
 
 #include "filenamebytes.h"
-#include "languagecatalogue.h"
 #include "operationdialogs.h"
 #include "shellcommands.h"
 #include "transferplan.h"
@@ -239,7 +238,7 @@ deathDlg::Texts fileDialog::runnerTexts() const
     texts.share = text("FT_PROGRESS_SHARE");
     texts.removed = text("FT_PROGRESS_REMOVED");
     texts.files = text("FT_PROGRESS_FILES");
-    texts.locale = LanguageCatalogue::locale();
+    texts.locale = catalogueLocale();
     texts.logStopped = text("FT_LOG_STOPPED");
     texts.logNotRun = text("FT_LOG_NOT_RUN");
     texts.logFailed = text("FT_LOG_ENTRY_FAILED");

@@ -5,7 +5,6 @@
 #include "filedialog.h"
 
 #include "filenamebytes.h"
-#include "languagecatalogue.h"
 #include "operationdialogs.h"
 #include "pastechecks.h"
 #include "zsoftkey.h"
@@ -120,7 +119,7 @@ bool fileDialog::checkPaste(bool moving, QStringList *names)
         }
         if (verdict.unfitCount > shown.size())
             shown << text("FT_CHECK_MORE").replace(QLatin1String("%1"),
-                                                   LanguageCatalogue::locale().toString(verdict.unfitCount - shown.size()));
+                                                   catalogueLocale().toString(verdict.unfitCount - shown.size()));
         const QString notice = text("FT_CHECK_UNFIT") + shown.join(QLatin1String(", "));
         const QStringList fit = verdict.fitNames();
         // A checked paste can go ahead with the entries that fit; one entry can't.
@@ -134,7 +133,7 @@ bool fileDialog::checkPaste(bool moving, QStringList *names)
     }
 
     if (verdict.lacksRoom()) {
-        const QLocale locale = LanguageCatalogue::locale();
+        const QLocale locale = catalogueLocale();
         OperationDialogs::showError(title, text("FT_CHECK_NO_ROOM")
                                                .replace(QLatin1String("%1"),
                                                         PasteChecks::readableSize(verdict.neededBytes(), locale))

@@ -56,7 +56,9 @@ QByteArray LanguageCatalogue::languageCode()
 
 QLocale LanguageCatalogue::locale()
 {
-    return QLocale(QString::fromLatin1(languageCode()).replace(QLatin1Char('-'), QLatin1Char('_')));
+    if (m_language.isNull())
+        m_language = languageCode();
+    return QLocale(QString::fromLatin1(m_language).replace(QLatin1Char('-'), QLatin1Char('_')));
 }
 
 QByteArray LanguageCatalogue::catalogueFileName() const

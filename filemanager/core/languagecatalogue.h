@@ -20,8 +20,9 @@ public:
     // The file this catalogue reads (or would read), composed as on load.
     QByteArray catalogueFileName() const;
     // The locale of the catalogue's language, for the numbers and sizes its
-    // texts are filled with ("1,000" in English, "1.000" in German).
-    static QLocale locale();
+    // texts are filled with ("1,000" in English, "1.000" in German). The
+    // language is looked up once, with the catalogue.
+    QLocale locale();
 
 private:
     void load();
@@ -29,5 +30,6 @@ private:
 
     char *contents = nullptr;
     const char *programPath = nullptr;
+    QByteArray m_language;
     qsizetype m_size = 0;
 };
