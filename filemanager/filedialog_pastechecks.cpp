@@ -113,6 +113,7 @@ bool fileDialog::checkPaste(bool moving, QStringList *names)
                 break;
             const char *why = entry.why == PasteChecks::Unfit::Link       ? "FT_UNFIT_LINK"
                               : entry.why == PasteChecks::Unfit::TooLarge ? "FT_UNFIT_LARGE"
+                              : entry.why == PasteChecks::Unfit::Twin     ? "FT_UNFIT_TWIN"
                                                                           : "FT_UNFIT_NAME";
             shown << Handset::readableFileName(Handset::decodeFileName(entry.path)) + QLatin1String(" (")
                     + text(why) + QLatin1Char(')');

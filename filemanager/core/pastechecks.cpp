@@ -4,6 +4,8 @@
 #include "mediumtraits.h"
 #include "shellcommands.h"
 
+#include <QSet>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -75,6 +77,17 @@ qint64 roundedUp(qint64 size, qint64 unit)
     return unit <= 1 ? size : (size + unit - 1) / unit * unit;
 }
 
+// Notes the name as the medium compares it; false when a name of the folder
+// already compared equal.
+bool noteFolded(QSet<QString> *folded, const char *name)
+{
+    const QString key = QString::fromUtf8(name).toCaseFolded();
+    if (folded->contains(key))
+        return false;
+    folded->insert(key);
+    return true;
+}
+
 struct Walk {
     const MediumTraits &medium;
     qint64 unit;
@@ -130,11 +143,16 @@ struct Walk {
             ::close(fd);
             return;
         }
+        QSet<QString> folded;
         while (const dirent *inner = ::readdir(dir)) {
             if (stopped())
                 break;
-            if (std::strcmp(inner->d_name, ".") != 0 && std::strcmp(inner->d_name, "..") != 0)
-                visit(fd, inner->d_name, rel + '/' + inner->d_name, depth + 1);
+            if (std::strcmp(inner->d_name, ".") == 0 || std::strcmp(inner->d_name, "..") == 0)
+                continue;
+            const QByteArray innerRel = rel + '/' + inner->d_name;
+            if (medium.namesIgnoreCase() && !noteFolded(&folded, inner->d_name))
+                refuse(innerRel, PasteChecks::Unfit::Twin);
+            visit(fd, inner->d_name, innerRel, depth + 1);
         }
         ::closedir(dir);
     }
@@ -220,11 +238,14 @@ PasteChecks::Verdict PasteChecks::check(Kind kind, const QString &sourceFolder, 
     }
 
     Walk walk{medium, unit, cancel, verdict};
+    QSet<QString> folded;
     for (Entry &entry : verdict.entries) {
         if (!entry.exists)
             continue;
         walk.entry = &entry;
         const QByteArray name = Handset::encodeFileName(entry.name);
+        if (medium.namesIgnoreCase() && !noteFolded(&folded, name.constData()))
+            walk.refuse(name, Unfit::Twin);
         walk.visit(AT_FDCWD, joined(folder, name).constData(), name, 0);
         if (walk.stopped()) {
             verdict.cancelled = true;

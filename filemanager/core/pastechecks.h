@@ -24,8 +24,10 @@ public:
         OntoItself,  // the destination is the folder the entry lies in
         IntoItself,  // the destination is the entry, a folder, or inside it
     };
-    // Why the destination's medium can't take an entry.
-    enum class Unfit { Name, Link, TooLarge };
+    // Why the destination's medium can't take an entry. Twin: a name that
+    // differs only in case from another in its folder, which a medium that
+    // compares names without case would merge into one.
+    enum class Unfit { Name, Link, TooLarge, Twin };
 
     struct UnfitEntry {
         QByteArray path;  // relative to the source folder: the marked name, then the path inside it

@@ -395,6 +395,18 @@ void tst_pastechecks::fatCardCaseClash()
     QCOMPARE(PasteChecks::caseClash(QFile::encodeName(card.path()), "a.txt"), QByteArray("A.TXT"));
     QVERIFY(PasteChecks::caseClash(QFile::encodeName(card.path()), "b.txt").isEmpty());
     QVERIFY(PasteChecks::caseClash(QFile::encodeName(m_src), "A.TXT").isEmpty());
+    // Two names of one folder that the card would take for one.
+    QVERIFY(FmTest::makeTree(m_src, {"f:pics/IMG.jpg", "f:pics/img.jpg", "f:pics/other.jpg", "f:Pics"}));
+    const PasteChecks::Verdict twins =
+        PasteChecks::check(PasteChecks::Kind::Copy, m_src, {"pics", "a.txt", "Pics"}, card.path());
+    QCOMPARE(twins.unfitCount, qint64(2));
+    QCOMPARE(twins.unfit.value(0).why, PasteChecks::Unfit::Twin);
+    QVERIFY(twins.unfit.value(0).path == "pics/img.jpg" || twins.unfit.value(0).path == "pics/IMG.jpg");
+    QCOMPARE(twins.unfit.value(1).why, PasteChecks::Unfit::Twin);
+    QCOMPARE(twins.unfit.value(1).path, QByteArray("Pics"));
+    QCOMPARE(twins.fitNames(), QStringList{"a.txt"});
+    QVERIFY(FmTest::makeTree(work(), {"d:trash"}));
+    QVERIFY(QDir().rename(m_src + "/pics", work() + "/trash/pics") && QFile::remove(m_src + "/Pics"));
 
     mark({"a.txt", "b.txt"}, false, true, card.path());
     const Snapshot before = rootState();
