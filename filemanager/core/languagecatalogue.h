@@ -23,10 +23,11 @@ public:
     // texts are filled with ("1,000" in English, "1.000" in German). The
     // language is looked up once, with the catalogue.
     QLocale locale();
+    // The language code the catalogue is chosen by ("de-de").
+    static QByteArray languageCode();
 
 private:
     void load();
-    static QByteArray languageCode();
 
     char *contents = nullptr;
     const char *programPath = nullptr;
