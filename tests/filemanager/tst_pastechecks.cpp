@@ -35,6 +35,7 @@ private slots:
     void moveWithinMediumNeedsNoRoom();
     void fatCardRefuses_data();
     void fatCardRefuses();
+    void fatCardNamesAFewAndCountsTheRest();
     void fatCardTakesTheOthers_data();
     void fatCardTakesTheOthers();
     void fatCardCaseClash();
@@ -310,6 +311,28 @@ void tst_pastechecks::fatCardRefuses()
         expectStillMarked(moving, false, {name});
         QVERIFY(chooseMenu(m_window.get(), {moving ? "Cancel move" : "Cancel copy"}));
     }
+}
+
+// A folder full of names the card refuses: the notice names a few and counts the rest.
+void tst_pastechecks::fatCardNamesAFewAndCountsTheRest()
+{
+    const QString host = work() + "/cardhost";
+    QVERIFY(QDir().mkpath(host));
+    FatCard card(host);
+    if (!card.isMounted())
+        QSKIP(qPrintable("no FAT card to try: " + card.error()));
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(FmTest::makeTree(m_src, {QString("f:odd/%1?").arg(i)}));
+    QTest::qWait(0);
+    mark({"odd"}, false, false, card.path());
+    const Snapshot before = rootState();
+    ModalAnswer ok(pressLeft());
+    QVERIFY(pasteAnswering(false, ok));
+    const QString text = ok.seenText();
+    const QString listed = text.mid(text.indexOf("It can't take: ") + 15);
+    QVERIFY2(QRegularExpression("^(odd/\\d\\? \\(name\\), ){6}and 4 more$").match(listed).hasMatch(), qPrintable(text));
+    const Snapshot after = rootState();
+    QVERIFY2(after == before, qPrintable(describeDifference(after, before)));
 }
 
 void tst_pastechecks::fatCardTakesTheOthers_data()
