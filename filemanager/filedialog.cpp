@@ -50,6 +50,7 @@ fileDialog::fileDialog()
     optionsMenu = new ZOptionsMenu(content, this, nullptr, 0, 55);
     manageMenu = new ZOptionsMenu(content, this, nullptr, 0, 55);
 
+    recoverStoppedPastes();
     listDir(currentDir, ModeBrowse);
 
     connect(fileList, SIGNAL(selected(int)), this, SLOT(obj_selected(int)));

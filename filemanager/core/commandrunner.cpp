@@ -71,7 +71,9 @@ void CommandRunner::runNext()
             break;
         if (startStep())
             return;
-        finishStep(-1);
+        // Work of the program's own, with no command to run.
+        const Step &step = m_steps[m_current];
+        finishStep(step.command.isEmpty() && step.complete ? 0 : -1);
     }
     if (m_stopping && m_current < m_steps.size()) {
         m_outcome.cancelled = true;
@@ -108,7 +110,7 @@ bool CommandRunner::startStep()
     // standard input: started from a terminal, mv would ask there before
     // replacing a write-protected file and wait for an answer nobody sees.
     // The line break ends a comment the command may close with.
-    const QByteArray script = "( " + step.command + "\n) </dev/null 3>&-; echo $? >&3\n";
+    const QByteArray script = "( " + step.command + "\n) </dev/null 3>&- 4<&-; echo $? >&3\n";
     // A shell gone meanwhile is noticed by its end, which ends the step.
     ShellProcess::sendAll(m_commandFd, script);
     return true;
@@ -116,7 +118,7 @@ bool CommandRunner::startStep()
 
 bool CommandRunner::startShell()
 {
-    m_pid = ShellProcess::spawn(m_log.fd(), &m_commandFd, &m_statusFd);
+    m_pid = ShellProcess::spawn(m_log.fd(), &m_commandFd, &m_statusFd, &m_watchFd);
     if (m_pid <= 0) {
         m_pid = -1;
         return false;
@@ -206,7 +208,7 @@ void CommandRunner::releaseChild()
         m_killTimer->stop();
     if (m_pid > 0)
         ShellProcess::forgetGroup(m_pid);
-    for (int *fd : {&m_pidFd, &m_commandFd, &m_statusFd}) {
+    for (int *fd : {&m_pidFd, &m_commandFd, &m_statusFd, &m_watchFd}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
@@ -230,6 +232,12 @@ void CommandRunner::endShell()
 void CommandRunner::finishStep(int waitStatus)
 {
     const Step &step = m_steps[m_current];
+    if (step.complete) {
+        QByteArray lines;
+        waitStatus = step.complete(waitStatus, &lines);
+        if (!lines.isEmpty())
+            m_log.write(lines);
+    }
     m_outcome.waitStatus = waitStatus;
     if (step.after) {
         const QByteArray report = step.after(waitStatus);

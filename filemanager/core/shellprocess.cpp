@@ -43,10 +43,11 @@ void setGroup(pid_t group, bool live)
 
 // One shell for all the commands of a run, so that an entry costs a fork
 // and an exec in the shell, as in a shell loop, not a new shell each.
-pid_t spawn(int outputFd, int *commandFd, int *statusFd)
+pid_t spawn(int outputFd, int *commandFd, int *statusFd, int *watchFd)
 {
     int commands[2];
     int status[2];
+    int watch[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, commands) != 0)
         return -1;
     if (::pipe2(status, O_CLOEXEC) != 0) {
@@ -54,10 +55,16 @@ pid_t spawn(int outputFd, int *commandFd, int *statusFd)
         ::close(commands[1]);
         return -1;
     }
+    if (::pipe2(watch, O_CLOEXEC) != 0) {
+        for (int fd : {commands[0], commands[1], status[0], status[1]})
+            ::close(fd);
+        return -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, commands[1], 0);
     posix_spawn_file_actions_adddup2(&actions, status[1], 3);
+    posix_spawn_file_actions_adddup2(&actions, watch[0], 4);
     if (outputFd >= 0) {
         posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
         posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
@@ -78,19 +85,28 @@ pid_t spawn(int outputFd, int *commandFd, int *statusFd)
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+    // The shell starts the watcher before it reads a command: a shell that
+    // reads the pipe until the program's end closes it (a read gets nothing
+    // else), then kills the whole group, itself included. Then the shell
+    // reads its commands from standard input as it would without -c.
     char shell[] = "sh";
-    char *argv[] = {shell, nullptr};
+    char dashC[] = "-c";
+    char script[] = "( exec sh -c 'read line; kill -9 0' <&4 >/dev/null 2>&1 3>&- 4<&- ) & exec 4<&-; exec sh -s";
+    char *argv[] = {shell, dashC, script, nullptr};
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(commands[1]);
     ::close(status[1]);
+    ::close(watch[0]);
     if (spawned != 0) {
         ::close(commands[0]);
         ::close(status[0]);
+        ::close(watch[1]);
         return -1;
     }
+    *watchFd = watch[1];
     ::fcntl(status[0], F_SETFL, O_NONBLOCK);
     *commandFd = commands[0];
     *statusFd = status[0];

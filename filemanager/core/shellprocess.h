@@ -12,8 +12,10 @@ namespace ShellProcess {
 // one's exit code on fd 3, read here from *statusFd (non-blocking). Both its
 // output streams go to outputFd (/dev/null when it is -1). The shell leads
 // the group that Cancel ends, the shell and all it started. -1 when it
-// could not be started.
-pid_t spawn(int outputFd, int *commandFd, int *statusFd);
+// could not be started. The group ends with the program however it ends,
+// SIGKILL included: a watcher in it waits on a pipe whose other end only
+// the program holds (*watchFd), and kills the group when that end closes.
+pid_t spawn(int outputFd, int *commandFd, int *statusFd, int *watchFd);
 
 // Sends every byte, without SIGPIPE when the shell is gone.
 bool sendAll(int fd, const QByteArray &bytes);
