@@ -178,6 +178,7 @@ void fileDialog::runOperation(const FileOperation &operation, const QString &tit
     logTexts.kept = text("FT_LOG_KEPT");
     logTexts.replaced = text("FT_LOG_REPLACED");
     logTexts.stayed = text("FT_LOG_STAYED");
+    logTexts.missing = text("FT_LOG_MISSING");
     OperationDialogs::Progress progress;
     if (operation.kind() == FileOperation::Kind::Delete) {
         progress.kind = OperationDialogs::Progress::Kind::Removals;

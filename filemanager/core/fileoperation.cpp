@@ -76,7 +76,8 @@ QList<CommandRunner::Step> FileOperation::steps(const QList<Shown> &shown, const
                 return waitStatus;
             const TransferPlan::Report report = (*plan)->complete(waitStatus);
             *log += lines(texts.removed, report.removed) + lines(texts.kept, report.kept)
-                + lines(texts.replaced, report.replaced) + lines(texts.stayed, report.stayed);
+                + lines(texts.replaced, report.replaced) + lines(texts.stayed, report.stayed)
+                + lines(texts.missing, report.missing);
             if (report.failed && !CommandRunner::commandFailed(waitStatus))
                 return int(W_EXITCODE(1, 0));
             return waitStatus;

@@ -35,6 +35,7 @@ public:
         QString kept;       // an old entry kept as it was
         QString replaced;   // an old entry replaced by its new version
         QString stayed;     // left in a moved source
+        QString missing;    // not found under its name once the copy was put in place
     };
     // What the popup shows for each entry.
     struct Shown {

@@ -5,6 +5,7 @@
 #include "pasterecord.h"
 #include "shellcommands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -144,9 +145,24 @@ TransferPlan::Report TransferPlan::complete(int waitStatus)
         return report;
     }
 
+    const EntryTree::Stamps made = EntryTree::scan(m_temporary);
     EntryTree::Placed placed;
     EntryTree::place(m_temporary, m_destination, EntryTree::Leftovers::Remove, m_ordinaryMedium,
                      [this](const QByteArray &path) { return asideFor(path); }, &placed);
+    // Each entry of the copy must be there under its name now: a file system
+    // that loses what it renames must not pass for one that took it.
+    for (auto it = made.cbegin(); it != made.cend(); ++it) {
+        const QByteArray path = it.key().isEmpty() ? m_destination : m_destination + '/' + it.key();
+        EntryTree::Stamp now;
+        if (placed.kept.contains(path) || placed.missed.contains(path))
+            continue;
+        if (!EntryTree::stampOf(path, &now) || (now.mode & S_IFMT) != (it->mode & S_IFMT)
+            || (S_ISREG(now.mode) && now.size != it->size))
+            report.missing << path;
+    }
+    std::sort(report.missing.begin(), report.missing.end());
+    if (!report.missing.isEmpty())
+        report.failed = true;
     if (!placed.kept.isEmpty() || !placed.missed.isEmpty() || exists(m_temporary) || !exists(m_destination)) {
         EntryTree::remove(m_temporary);
         report.failed = true;
@@ -155,7 +171,11 @@ TransferPlan::Report TransferPlan::complete(int waitStatus)
         report.removed = placed.missed;
     }
     if (m_kind == Kind::Move) {
-        EntryTree::removeArrived(m_source, m_destination, m_sourceBefore, !m_ordinaryMedium, &report.stayed);
+        // The source gives up entries only to a copy that is whole.
+        if (report.failed)
+            report.stayed << m_source;
+        else
+            EntryTree::removeArrived(m_source, m_destination, m_sourceBefore, !m_ordinaryMedium, &report.stayed);
         if (!report.stayed.isEmpty())
             report.failed = true;
     }

@@ -42,6 +42,7 @@ public:
         QByteArrayList kept;       // old entries kept as they were
         QByteArrayList replaced;   // old entries replaced, named when the entry failed all the same
         QByteArrayList stayed;     // entries left in a moved source: new, changed, or not placed
+        QByteArrayList missing;    // entries of a whole copy not found under their names once placed
     };
     // After the command ended with waitStatus (0 when there was none): puts a
     // whole copy in place, or takes a half-made one away; for a move between

@@ -315,8 +315,8 @@ void tst_runner::cancelAfterTheCommandEnded()
     const QString first = m_root->work() + "/first";
     const QString second = m_root->work() + "/second";
     QList<deathDlg::Step> steps;
-    steps.append({"sleep 0.2; touch " + Handset::shellQuote(QFile::encodeName(first)), "first", "one", {}, {}});
-    steps.append({"touch " + Handset::shellQuote(QFile::encodeName(second)), "second", "two", {}, {}});
+    steps.append({"sleep 0.2; touch " + Handset::shellQuote(QFile::encodeName(first)), "first", "one", {}, {}, {}});
+    steps.append({"touch " + Handset::shellQuote(QFile::encodeName(second)), "second", "two", {}, {}, {}});
     DocumentCatcher documents;
     StdoutCapture out;
     RunnerWatch watch;
