@@ -199,13 +199,10 @@ int main(int argc, char **argv)
     printRatio("copy of a 10,000-file folder", median(ours), median(peer), "cp -a");
 
     // The same folder pasted onto a copy of itself: every file replaced, each
-    // written under a temporary name and then renamed over its old one,
-    // against cp -a onto an empty folder. The other way considered, cp's own
-    // backups removed after, is timed as a shell line beside it.
-    std::vector<double> backups;
+    // written under a temporary name and then swapped with its old one, which
+    // goes after, against cp -a onto an empty folder.
     ours.clear();
     peer.clear();
-    const QString filled = target + QLatin1String("/tree");
     for (int run = 0; run <= Runs; ++run) {
         QDir(target).removeRecursively();
         QDir().mkpath(target);
@@ -222,11 +219,6 @@ int main(int argc, char **argv)
             window.listDir(target, fileDialog::ModeCopyTarget);
             window.copy_to();
         });
-        ::sync();
-        const double backup = shellMs("cp -a --backup=simple --suffix=.fmbak " + quoted(tree) + ' '
-                                          + quoted(target + QLatin1Char('/')) + " && find " + quoted(filled)
-                                          + " -name '*.fmbak' -delete",
-                                      log);
         QDir(target).removeRecursively();
         QDir().mkpath(target);
         ::sync();
@@ -234,10 +226,8 @@ int main(int argc, char **argv)
         if (run > 0) {
             ours.push_back(ms);
             peer.push_back(shell);
-            backups.push_back(backup);
         }
     }
     printRatio("replacing every file of 10,000", median(ours), median(peer), "cp -a onto empty");
-    printRatio("  the same by cp --backup + find", median(backups), median(peer), "cp -a onto empty");
     return 0;
 }
