@@ -145,12 +145,15 @@ TransferPlan::Report TransferPlan::complete(int waitStatus)
         return report;
     }
 
-    const EntryTree::Stamps made = EntryTree::scan(m_temporary);
+    // A card's file system (FUSE ones among them) is checked once the copy
+    // is in place; an ordinary one reports every rename that fails.
+    const EntryTree::Stamps made = m_ordinaryMedium ? EntryTree::Stamps() : EntryTree::scan(m_temporary);
     EntryTree::Placed placed;
     EntryTree::place(m_temporary, m_destination, EntryTree::Leftovers::Remove, m_ordinaryMedium,
                      [this](const QByteArray &path) { return asideFor(path); }, &placed);
     // Each entry of the copy must be there under its name now: a file system
-    // that loses what it renames must not pass for one that took it.
+    // that loses what it renames must not pass for one that took it
+    // (fusefat empties a folder it renames).
     for (auto it = made.cbegin(); it != made.cend(); ++it) {
         const QByteArray path = it.key().isEmpty() ? m_destination : m_destination + '/' + it.key();
         EntryTree::Stamp now;
