@@ -159,7 +159,7 @@ Stamps scan(const QByteArray &root)
     return stamps;
 }
 
-void place(const QByteArray &from, const QByteArray &to, Leftovers leftovers, bool keepFolderAttributes,
+void place(const QByteArray &from, const QByteArray &to, Leftovers leftovers, FolderAttributes attributes,
            const std::function<QByteArray(const QByteArray &)> &backupFor, Placed *placed)
 {
     struct stat f;
@@ -179,8 +179,8 @@ void place(const QByteArray &from, const QByteArray &to, Leftovers leftovers, bo
     }
     if (S_ISDIR(f.st_mode) && S_ISDIR(t.st_mode)) {
         for (const QByteArray &name : names(from))
-            place(join(from, name), join(to, name), leftovers, keepFolderAttributes, backupFor, placed);
-        if (keepFolderAttributes) {
+            place(join(from, name), join(to, name), leftovers, attributes, backupFor, placed);
+        if (attributes == FolderAttributes::Copy) {
             // After the entries, whose arrival changed the folder's times.
             ::chmod(to.constData(), f.st_mode & 07777);
             const struct timespec times[2] = {f.st_atim, f.st_mtim};
@@ -233,10 +233,10 @@ void place(const QByteArray &from, const QByteArray &to, Leftovers leftovers, bo
     placed->replaced << to;
 }
 
-void removeArrived(const QByteArray &source, const QByteArray &target, const Stamps &before, bool coarseTimes,
+void removeArrived(const QByteArray &source, const QByteArray &target, const Stamps &before, Times times,
                    QByteArrayList *stayed)
 {
-    removeArrivedAt(source, target, QByteArray(), before, coarseTimes, stayed, 0);
+    removeArrivedAt(source, target, QByteArray(), before, times == Times::Coarse, stayed, 0);
 }
 
 }

@@ -40,15 +40,16 @@ struct Placed {
 };
 
 enum class Leftovers { Remove, Keep };
+// Whether a folder merged into gets the mode and times of the one merged in.
+enum class FolderAttributes { Copy, Leave };
 // Puts `from` in place as `to`: renamed there when `to` is free or holds no
 // folder (a link or file there is replaced as itself, in one step), merged
 // entry by entry when both are folders. backupFor(path) names a free place
 // beside path (noted where a stopped paste is put right) for an old entry
 // that must step aside, a link where a folder comes. What can't be placed
-// is removed or kept where it is, as leftovers says; keepFolderAttributes
-// gives a merged folder the mode and times of the one merged into it, as a
-// copy does. Both must lie on one file system.
-void place(const QByteArray &from, const QByteArray &to, Leftovers leftovers, bool keepFolderAttributes,
+// is removed or kept where it is, as leftovers says; a copy gives a merged
+// folder the mode and times of the one merged into it (attributes). Both must lie on one file system.
+void place(const QByteArray &from, const QByteArray &to, Leftovers leftovers, FolderAttributes attributes,
            const std::function<QByteArray(const QByteArray &)> &backupFor, Placed *placed);
 
 // After a move's copy: removes from source each entry of before (its scan
@@ -56,7 +57,10 @@ void place(const QByteArray &from, const QByteArray &to, Leftovers leftovers, bo
 // modification time) and whose counterpart under target arrived (same kind,
 // size and time; within two seconds where the target keeps coarse times).
 // Folders go once empty. What stays is listed in stayed (paths under source).
-void removeArrived(const QByteArray &source, const QByteArray &target, const Stamps &before, bool coarseTimes,
+// How exactly the target keeps modification times: to the nanosecond, or to
+// FAT's two seconds.
+enum class Times { Exact, Coarse };
+void removeArrived(const QByteArray &source, const QByteArray &target, const Stamps &before, Times times,
                    QByteArrayList *stayed);
 
 }

@@ -91,12 +91,13 @@ QByteArray TransferPlan::prepare()
     }
     if (m_acrossMounts)
         m_sourceBefore = EntryTree::scan(m_source);
-    m_temporary = m_record ? m_record->temporaryIn(m_destinationFolder) : QByteArray();
-    if (m_temporary.isEmpty()) {
-        // Without a note a temporary name could outlive a stop unseen; it
-        // is made as the note would have named it, all the same.
-        PasteRecord fallback;
-        m_temporary = fallback.temporaryIn(m_destinationFolder);
+    // Without a note (none could be made) the name is the same kind of
+    // hidden name, only no later start would know of it.
+    if (m_record) {
+        m_temporary = m_record->temporaryIn(m_destinationFolder);
+    } else {
+        PasteRecord unnoted;
+        m_temporary = unnoted.temporaryIn(m_destinationFolder);
     }
     const auto keeps = m_ordinaryMedium ? ShellCommands::Keep::Everything : ShellCommands::Keep::ContentsAndTimes;
     return ShellCommands::copyAsCommand(m_source, m_temporary, keeps);
@@ -110,7 +111,7 @@ TransferPlan::Report TransferPlan::complete(int waitStatus)
     if (m_kind == Kind::Move && !m_acrossMounts) {
         if (m_before == Before::Folder && m_sourceIsFolder) {
             EntryTree::Placed placed;
-            EntryTree::place(m_source, m_destination, EntryTree::Leftovers::Keep, false,
+            EntryTree::place(m_source, m_destination, EntryTree::Leftovers::Keep, EntryTree::FolderAttributes::Leave,
                              [this](const QByteArray &path) { return asideFor(path); }, &placed);
             if (exists(m_source)) {
                 report.failed = true;
@@ -149,7 +150,8 @@ TransferPlan::Report TransferPlan::complete(int waitStatus)
     // is in place; an ordinary one reports every rename that fails.
     const EntryTree::Stamps made = m_ordinaryMedium ? EntryTree::Stamps() : EntryTree::scan(m_temporary);
     EntryTree::Placed placed;
-    EntryTree::place(m_temporary, m_destination, EntryTree::Leftovers::Remove, m_ordinaryMedium,
+    EntryTree::place(m_temporary, m_destination, EntryTree::Leftovers::Remove,
+                     m_ordinaryMedium ? EntryTree::FolderAttributes::Copy : EntryTree::FolderAttributes::Leave,
                      [this](const QByteArray &path) { return asideFor(path); }, &placed);
     // Each entry of the copy must be there under its name now: a file system
     // that loses what it renames must not pass for one that took it
@@ -178,7 +180,8 @@ TransferPlan::Report TransferPlan::complete(int waitStatus)
         if (report.failed)
             report.stayed << m_source;
         else
-            EntryTree::removeArrived(m_source, m_destination, m_sourceBefore, !m_ordinaryMedium, &report.stayed);
+            EntryTree::removeArrived(m_source, m_destination, m_sourceBefore,
+                                     m_ordinaryMedium ? EntryTree::Times::Exact : EntryTree::Times::Coarse, &report.stayed);
         if (!report.stayed.isEmpty())
             report.failed = true;
     }
