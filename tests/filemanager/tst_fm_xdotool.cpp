@@ -75,7 +75,7 @@ QList<QByteArray> tst_fm_xdotool::visibleWindows()
 {
     // xdotool search exits non-zero when nothing matches, which is an answer here.
     const TestSupport::ProcessResult result = TestSupport::runProcess(
-        "xdotool", {"search", "--onlyvisible", "--class", "filemanager"}, {"DISPLAY=" + m_display.name()}, 15000);
+        "xdotool", {"search", "--onlyvisible", "--class", "filemanager"}, m_display.clientEnvironment(), 15000);
     QList<QByteArray> ids = result.out.trimmed().split('\n');
     ids.removeAll(QByteArray());
     return ids;
@@ -88,7 +88,7 @@ bool tst_fm_xdotool::waitForWindows(int count, const QByteArray &notThis)
         if (ids.size() != count || ids.last() == notThis)
             return false;
         const TestSupport::ProcessResult focus =
-            TestSupport::runProcess("xdotool", {"getwindowfocus"}, {"DISPLAY=" + m_display.name()}, 15000);
+            TestSupport::runProcess("xdotool", {"getwindowfocus"}, m_display.clientEnvironment(), 15000);
         return focus.out.trimmed() == ids.last();
     }, 10000);
 }
