@@ -118,6 +118,8 @@ TransferPlan::Report TransferPlan::complete(int waitStatus)
                 report.kept = placed.kept + placed.missed;
                 report.replaced = placed.replaced;
                 report.stayed << m_source;
+            } else {
+                report.replaced << m_destination;
             }
             return report;
         }
@@ -131,6 +133,8 @@ TransferPlan::Report TransferPlan::complete(int waitStatus)
             report.kept << m_destination;
         }
         report.failed = !succeeded;
+        if (succeeded && m_before != Before::Absent)
+            report.replaced << m_destination;
         return report;
     }
 
@@ -185,6 +189,10 @@ TransferPlan::Report TransferPlan::complete(int waitStatus)
         if (!report.stayed.isEmpty())
             report.failed = true;
     }
+    // A paste of several entries that fails later names the ones it had
+    // already replaced whole.
+    if (!report.failed && m_before != Before::Absent)
+        report.replaced = {m_destination};
     return report;
 }
 

@@ -40,7 +40,7 @@ public:
         bool failed = false;
         QByteArrayList removed;    // half-made new entries taken away
         QByteArrayList kept;       // old entries kept as they were
-        QByteArrayList replaced;   // old entries replaced, named when the entry failed all the same
+        QByteArrayList replaced;   // old entries replaced whole (inside a merge: named when it failed)
         QByteArrayList stayed;     // entries left in a moved source: new, changed, or not placed
         QByteArrayList missing;    // entries of a whole copy not found under their names once placed
     };

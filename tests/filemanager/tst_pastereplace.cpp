@@ -78,6 +78,8 @@ private slots:
 
     void cancelledReplace_data();
     void cancelledReplace();
+    void fullMediumMidPaste_data();
+    void fullMediumMidPaste();
     void mergeReplacesInnerLinkAsLink_data();
     void mergeReplacesInnerLinkAsLink();
     void moveOntoFolderMerges();
@@ -210,6 +212,50 @@ void tst_pastereplace::cancelledReplace()
     const QByteArray entry = QFile::encodeName(destination) + (kind == "merge" ? "/tree" : "/file");
     QVERIFY2(log.contains("FT_LOG_KEPT" + entry + "\n"), log.constData());
     QVERIFY2(log.contains("FT_LOG_REMOVED" + entry + "\n"), log.constData());
+}
+
+void tst_pastereplace::fullMediumMidPaste_data()
+{
+    QTest::addColumn<bool>("moving");
+    QTest::newRow("copy") << false;
+    QTest::newRow("move-across-mounts") << true;
+}
+
+// Two checked entries replace two on a small card; the second no longer
+// fits. The first is wholly replaced, the second kept byte for byte, and the
+// log says which.
+void tst_pastereplace::fullMediumMidPaste()
+{
+    QFETCH(bool, moving);
+    const QString card = work() + "/card";
+    QVERIFY(QDir().mkpath(card));
+    TmpfsMount medium(card, "size=64k");
+    if (!medium.isMounted())
+        QSKIP(qPrintable("no tmpfs: " + medium.error()));
+    QVERIFY(writeFile(m_src + "/a-small", "the new small one\n"));
+    QVERIFY(writeFile(m_src + "/b-big", QByteArray(100000, 'b')));
+    QVERIFY(writeFile(card + "/a-small", "the old small one\n"));
+    QVERIFY(writeFile(card + "/b-big", "the old big one\n"));
+    Snapshot expected = rootState();
+    removeEntry(expected, "work/card/a-small");
+    if (moving)
+        moveEntry(expected, "work/src/a-small", "work/card/a-small");
+    else
+        copyEntry(expected, "work/src/a-small", "work/card/a-small");
+
+    DocumentCatcher documents;
+    ModalAnswer yes(pressLeft());
+    QVERIFY(pasteWithKeys(m_window.get(), m_src, {"a-small", "b-big"}, moving, card));
+    QVERIFY(yes.wasAnswered());
+
+    const Snapshot after = rootState();
+    QVERIFY2(after == expected, qPrintable(describeDifference(after, expected)));
+    QCOMPARE(documents.opened, QStringList{deathDlg::execLogPath()});
+    const QByteArray log = readFile(deathDlg::execLogPath());
+    const QByteArray at = QFile::encodeName(card);
+    QVERIFY2(log.contains("FT_LOG_REPLACED" + at + "/a-small\n"), log.constData());
+    QVERIFY2(log.contains("FT_LOG_KEPT" + at + "/b-big\n"), log.constData());
+    QVERIFY2(log.contains("FT_LOG_ENTRY_FAILEDb-big\n"), log.constData());
 }
 
 void tst_pastereplace::mergeReplacesInnerLinkAsLink_data()
