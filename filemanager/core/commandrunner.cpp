@@ -110,7 +110,7 @@ bool CommandRunner::startStep()
     // standard input: started from a terminal, mv would ask there before
     // replacing a write-protected file and wait for an answer nobody sees.
     // The line break ends a comment the command may close with.
-    const QByteArray script = "( " + step.command + "\n) </dev/null 3>&- 4<&-; echo $? >&3\n";
+    const QByteArray script = "( " + step.command + "\n) </dev/null 3>&-; echo $? >&3\n";
     // A shell gone meanwhile is noticed by its end, which ends the step.
     ShellProcess::sendAll(m_commandFd, script);
     return true;
@@ -118,7 +118,7 @@ bool CommandRunner::startStep()
 
 bool CommandRunner::startShell()
 {
-    m_pid = ShellProcess::spawn(m_log.fd(), &m_commandFd, &m_statusFd, &m_watchFd);
+    m_pid = ShellProcess::spawn(m_log.fd(), &m_commandFd, &m_statusFd, &m_watchFd, &m_watcher);
     if (m_pid <= 0) {
         m_pid = -1;
         return false;
@@ -187,7 +187,7 @@ void CommandRunner::childEnded()
     // Told before the reaping: what the shell wrote can be read off it only
     // while it is still there, if only as a zombie.
     emit shellEnded(m_pid);
-    const int status = ShellProcess::reap(m_pid);
+    const int status = ShellProcess::reap(m_pid, m_watcher);
     releaseChild();
     if (m_stepRunning) {
         m_stepRunning = false;
@@ -214,6 +214,7 @@ void CommandRunner::releaseChild()
         *fd = -1;
     }
     m_pid = -1;
+    m_watcher = -1;
 }
 
 // Ends the shell once its work is done: without a command left it ends at
@@ -225,7 +226,7 @@ void CommandRunner::endShell()
     ::close(m_commandFd);
     m_commandFd = -1;
     emit shellEnded(m_pid);
-    ShellProcess::reap(m_pid);
+    ShellProcess::reap(m_pid, m_watcher);
     releaseChild();
 }
 

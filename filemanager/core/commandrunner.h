@@ -133,6 +133,7 @@ private:
     int m_commandFd = -1;
     int m_statusFd = -1;
     int m_watchFd = -1;
+    pid_t m_watcher = -1;
     QByteArray m_statusBuffer;
     bool m_stepRunning = false;
     QSocketNotifier *m_statusNotifier = nullptr;

@@ -39,11 +39,48 @@ void setGroup(pid_t group, bool live)
     }
 }
 
+// The watcher joins the shell's group and reads a pipe whose other end only
+// the program holds: a read gets nothing but the end of the pipe, when the
+// program is gone however it ended, and then it kills the group, itself
+// included. Being in the group, it can't hit a group whose number was
+// reused; being the program's child, it is reaped with the shell and leaves
+// no zombie in the group.
+pid_t spawnWatcher(pid_t group, int readEnd)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, readEnd, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, group);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char shell[] = "sh";
+    char dashC[] = "-c";
+    char script[] = "read line; kill -9 0";
+    char *argv[] = {shell, dashC, script, nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return pid;
+}
+
 }
 
 // One shell for all the commands of a run, so that an entry costs a fork
 // and an exec in the shell, as in a shell loop, not a new shell each.
-pid_t spawn(int outputFd, int *commandFd, int *statusFd, int *watchFd)
+pid_t spawn(int outputFd, int *commandFd, int *statusFd, int *watchFd, pid_t *watcher)
 {
     int commands[2];
     int status[2];
@@ -64,7 +101,6 @@ pid_t spawn(int outputFd, int *commandFd, int *statusFd, int *watchFd)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, commands[1], 0);
     posix_spawn_file_actions_adddup2(&actions, status[1], 3);
-    posix_spawn_file_actions_adddup2(&actions, watch[0], 4);
     if (outputFd >= 0) {
         posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
         posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
@@ -85,27 +121,23 @@ pid_t spawn(int outputFd, int *commandFd, int *statusFd, int *watchFd)
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    // The shell starts the watcher before it reads a command: a shell that
-    // reads the pipe until the program's end closes it (a read gets nothing
-    // else), then kills the whole group, itself included. Then the shell
-    // reads its commands from standard input as it would without -c.
     char shell[] = "sh";
-    char dashC[] = "-c";
-    char script[] = "( exec sh -c 'read line; kill -9 0' <&4 >/dev/null 2>&1 3>&- 4<&- ) & exec 4<&-; exec sh -s";
-    char *argv[] = {shell, dashC, script, nullptr};
+    char *argv[] = {shell, nullptr};
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(commands[1]);
     ::close(status[1]);
-    ::close(watch[0]);
     if (spawned != 0) {
         ::close(commands[0]);
         ::close(status[0]);
+        ::close(watch[0]);
         ::close(watch[1]);
         return -1;
     }
+    *watcher = spawnWatcher(pid, watch[0]);
+    ::close(watch[0]);
     *watchFd = watch[1];
     ::fcntl(status[0], F_SETFL, O_NONBLOCK);
     *commandFd = commands[0];
@@ -139,7 +171,7 @@ bool hasEnded(pid_t pid)
 
 // What is left in the group of an ended shell was left behind by a shell
 // killed from outside; it goes, so no command runs on unseen.
-int reap(pid_t pid)
+int reap(pid_t pid, pid_t watcher)
 {
     ::kill(-pid, SIGKILL);
     int status = 0;
@@ -147,6 +179,12 @@ int reap(pid_t pid)
         if (errno != EINTR) {
             status = -1;
             break;
+        }
+    }
+    if (watcher > 0) {
+        // Killed with the group if it had joined it, else now.
+        ::kill(watcher, SIGKILL);
+        while (::waitpid(watcher, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
     for (int i = 0; i < 100 && ::kill(-pid, 0) == 0; ++i)
