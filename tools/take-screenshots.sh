@@ -440,7 +440,17 @@ draw_keymap() {
     [ -f "$screen" ] || handset_die "draw the key map after the file manager's screenshots: $screen is missing"
     # The screen sits at x 190-430, y 42-362: the highlighted row (Documents)
     # at y 128-150, the soft-key bar at y 338-362.
-    convert -size 620x400 xc:white \
+    # Below the screen, the keypad's digit keys with their letters.
+    local keypad=() x digit
+    local letters=(abc def ghi jkl mno pqrs tuv wxyz)
+    for digit in 2 3 4 5 6 7 8 9; do
+        x=$((12 + (digit - 2) * 75))
+        keypad+=(-fill '#f2f2f2' -stroke '#333333' -strokewidth 1
+                 -draw "roundrectangle $x,402 $((x + 66)),432 5,5"
+                 -stroke none -fill '#222222' -pointsize 15 -draw "text $((x + 8)),423 '$digit'"
+                 -pointsize 11 -draw "text $((x + 24)),422 '${letters[digit - 2]}'")
+    done
+    convert -size 620x490 xc:white \
         \( "$screen" -bordercolor '#333333' -border 2 \) -geometry +188+40 -composite \
         -fill none -stroke '#c0392b' -strokewidth 2 \
         -draw 'rectangle 191,128 429,150' -draw 'line 429,139 472,139' \
@@ -471,6 +481,14 @@ draw_keymap() {
         -draw "text 12,266 'yes or OK, the'" \
         -draw "text 12,282 'right key no.'" \
         -draw "text 12,384 'A click on a row or a soft key does the same.'" \
+        -draw "text 478,226 'A digit key jumps'" \
+        -draw "text 478,242 'to the first name'" \
+        -draw "text 478,258 'with one of its'" \
+        -draw "text 478,274 'letters (below).'" \
+        "${keypad[@]}" \
+        -fill '#222222' -font DejaVu-Sans -pointsize 12 \
+        -draw "text 12,456 'The same key again within a second: the next such name. Another key: the'" \
+        -draw "text 12,472 'next letter (2 then 6: a, b or c, then m, n or o). A keyboard letter finds itself.'" \
         -strip "$out/keymap.png"
     handset_say "wrote ${out#"$HANDSET_REPO"/}/keymap.png"
 }

@@ -171,14 +171,14 @@ void TstZConfigFaults::initMain()
             AM_AppRegistry registry;
             written = registry.init() == 0 && registry.setAutoStartEnabled(daemonId, true) == 0;
         } else {
-            written = ZConfig(file).writeEntry(env("TST_ZCF_GROUP"), env("TST_ZCF_KEY"), env("TST_ZCF_VALUE"));
+            written = ZConfig(file).writeEntry(env("TST_ZCF_GROUP"), env("TST_ZCF_KEY"), env("TST_ZCF_VALUE")).ok();
         }
         std::printf("written=%d\nalive\n", written ? 1 : 0);
         std::fflush(stdout);
         std::_Exit(0);
     }
     if (mode == QLatin1String("record")) {
-        const bool written = ZConfig(file).writeEntries(recordChanges(env("TST_ZCF_GROUP")));
+        const bool written = ZConfig(file).writeEntries(recordChanges(env("TST_ZCF_GROUP"))).ok();
         std::printf("written=%d\nalive\n", written ? 1 : 0);
         std::fflush(stdout);
         std::_Exit(0);

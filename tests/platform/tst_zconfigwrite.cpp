@@ -91,7 +91,7 @@ void TstZConfigWrite::initMain()
         return;
     ZConfig config(QString::fromLocal8Bit(target));
     const QString before = config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("<default>"));
-    const bool written = config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("new"));
+    const bool written = config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("new")).ok();
     std::printf("read=%s written=%d\n", before.toUtf8().constData(), written ? 1 : 0);
     std::fflush(stdout);
     std::_Exit(0);
@@ -253,7 +253,7 @@ void TstZConfigWrite::unprivilegedWriteFails()
             QSKIP("this user may go through the closed folder or file anyway");
         ZConfig config(file);
         const QString read = config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("<default>"));
-        const bool written = config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("new"));
+        const bool written = config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("new")).ok();
         output = QStringLiteral("read=%1 written=%2").arg(read).arg(written ? 1 : 0);
     }
     QCOMPARE(output, QStringLiteral("read=%1 written=0").arg(expectedRead));
@@ -331,7 +331,7 @@ void TstZConfigWrite::oddFilesReadAsMissing()
     const QString read = config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("<default>"));
     const bool flag = config.readBoolEntry(QStringLiteral("CONFIG"), QStringLiteral("Flag"), true);
     const QStringList groups = config.groupList();
-    const bool written = config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("new"));
+    const bool written = config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("new")).ok();
     qInstallMessageHandler(previous);
     // A FIFO or a device that blocked would stand here for good; the bound is
     // loose, since the sanitized build reads and writes the ordinary files slowly.
