@@ -17,6 +17,19 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+const char *skipReasonText(ZConfigDocument::SkipReason reason)
+{
+    switch (reason) {
+    case ZConfigDocument::SkipReason::Unreadable:
+        return "neither a group line, a key nor a comment";
+    case ZConfigDocument::SkipReason::NoGroupName:
+        return "a \"[\" line that names no group, so the keys below it are in none";
+    case ZConfigDocument::SkipReason::InNoGroup:
+        return "a key below a \"[\" line that names no group";
+    }
+    return "not understood";
+}
+
 }
 
 ZConfigDocument ZConfig::load() const
@@ -25,7 +38,19 @@ ZConfigDocument ZConfig::load() const
     const Handset::ReadResult read = Handset::readWholeFile(m_path, data);
     if (read != Handset::ReadResult::Read && read != Handset::ReadResult::Missing)
         report(m_path, Handset::readFailureReason(read));
-    return ZConfigDocument(data);
+    ZConfigDocument doc(std::move(data));
+    // The place of the first line a read passed over, as an editor shows it.
+    const ZConfigDocument::Skipped skipped = doc.skipped();
+    if (skipped.count > 0 && !m_reported) {
+        m_reported = true;
+        if (skipped.count == 1)
+            qCDebug(lcZConfig, "%s:%lld: %s, skipped", qUtf8Printable(m_path), qlonglong(skipped.firstLine),
+                    skipReasonText(skipped.firstReason));
+        else
+            qCDebug(lcZConfig, "%s:%lld: %s, skipped (%lld lines in all)", qUtf8Printable(m_path),
+                    qlonglong(skipped.firstLine), skipReasonText(skipped.firstReason), qlonglong(skipped.count));
+    }
+    return doc;
 }
 
 void ZConfig::report(const QString &file, const char *reason) const

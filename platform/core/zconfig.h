@@ -16,11 +16,15 @@ class ZConfigDocument;
 // time. Files written by hand are read leniently ("key=value" or
 // "key = value", blank lines, ";" and "#" comments, CRLF, a UTF-8 byte order
 // mark, a comment after a group line: "[CONFIG] ; settings"); lines that are
-// none of these are skipped on reading and kept on writing. Keys are
-// case-sensitive. A group may appear in several places (its keys are taken
-// together), but a write never adds a second line for a group that exists; a
-// key that appears twice in its group reads from its first line, and a write
-// changes that line.
+// none of these are skipped on reading and kept on writing, and the first
+// such line is named (file and line number) in one debug line per object. A
+// line that begins with "[" but is no group line ("[B] notes") starts the
+// group named up to its last "]" ("B"); one with no "]" after a name ("[B")
+// starts keys that are in no group, never read and never changed. Either
+// line keeps its bytes. Keys are case-sensitive. A group may appear in
+// several places (its keys are taken together), but a write never adds a
+// second line for a group that exists; a key that appears twice in its group
+// reads from its first line, and a write changes that line.
 //
 // A write re-reads the file, changes the one line of its key (or adds the key
 // after the last entry of its group, or the group at the end), keeps every
@@ -44,7 +48,8 @@ class ZConfigDocument;
 // "\t", "\s" a blank at either end, "\xHH" other control characters (and "="
 // or a leading ";" "#" "[" in keys, "]" in group names), "\uHHHH" a lone
 // UTF-16 surrogate. A backslash followed by anything else is read as it
-// stands.
+// stands. Only the file's first bytes can be a byte order mark: a U+FEFF that
+// begins a key, value or group name is part of it.
 class ZConfig {
 public:
     // The flag is accepted for the callers that pass it; a missing file reads

@@ -356,6 +356,7 @@ void TstZConfigFaults::killedWriterLeavesWholeFile()
     }
 
     int kills = 0, finishedFirst = 0, midBurst = 0, leftAfterKill = 0, maxLeft = 0;
+    qint64 window = burstNs;
     QSet<QByteArray> distinct;
     for (int round = 0; round < rounds; ++round) {
         const quint64 seed = (master + quint64(round)) * 6364136223846793005ull + 1;
@@ -377,14 +378,20 @@ void TstZConfigFaults::killedWriterLeavesWholeFile()
         const QString own = QStringLiteral(".tmp-%1-").arg(child.processId());
         const QStringList stale = temporaries(folder).filter(QRegularExpression(QStringLiteral("^(?!.*") + QRegularExpression::escape(own) + QStringLiteral(")")));
         QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("round %1: left by killed writers: %2").arg(round).arg(stale.join(QLatin1Char(' ')))));
-        const qint64 delay = qint64(rng.bounded(quint32(burstNs / 1000 * 11 / 10)));
+        const qint64 delay = qint64(rng.bounded(quint32(qMax(window / 1000 * 11 / 10, qint64(1)))));
         QThread::usleep(ulong(delay));
         child.kill();
         QVERIFY(child.waitForFinished(10000));
-        if (child.exitStatus() == QProcess::CrashExit)
+        // A loaded machine runs one burst slower than another: the window
+        // the kills fall in shrinks when a writer got through first and
+        // grows back when one was killed, so most kills land mid-burst.
+        if (child.exitStatus() == QProcess::CrashExit) {
             ++kills;
-        else
+            window = qMin(window * 21 / 20, 2 * burstNs);
+        } else {
             ++finishedFirst;
+            window = qMax(window * 3 / 4, qint64(1000));
+        }
 
         const QByteArray now = readFile(file);
         const int index = versions.indexOf(now);

@@ -340,7 +340,9 @@ void TstZConfigWrite::oddFilesReadAsMissing()
     QCOMPARE(read, QStringLiteral("<default>"));
     QVERIFY(flag);
     if (reason.isEmpty()) {
-        QVERIFY(debugLines.isEmpty());
+        // NUL bytes make one line that says nothing: the read names its place.
+        const QStringList skipped{m_file + QStringLiteral(":1: neither a group line, a key nor a comment, skipped")};
+        QCOMPARE(debugLines, kind == QLatin1String("nul") ? skipped : QStringList());
         QVERIFY(written);
         QVERIFY(readFile(m_file).startsWith(bytes));
         QVERIFY(readFile(m_file).endsWith("\n[CONFIG]\nKey = new\n"));
