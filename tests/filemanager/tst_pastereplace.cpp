@@ -89,6 +89,7 @@ private slots:
     void recoveryTouchesOnlyWhatANoteNames();
     void fatCard_data();
     void fatCard();
+    void cardPulledMidMove();
 
 private:
     // A cp ahead on PATH that does the real copy and then waits (as a slow
@@ -532,6 +533,38 @@ void tst_pastereplace::fatCard()
     // Nothing half made under any name.
     for (const QString &entry : QDir(card.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         QVERIFY2(!entry.startsWith(".fmpaste-"), qPrintable(entry));
+}
+
+// The card is pulled once the copy of a move is written, before its command
+// ends: the move fails, its source stays whole, and the log is shown.
+void tst_pastereplace::cardPulledMidMove()
+{
+    FatCard card(work());
+    if (!card.isMounted())
+        QSKIP(qPrintable(card.error()));
+    QFile::remove(m_src + "/tree/ln");  // a FAT card holds no links
+    slowCp(QByteArray(), "sleep 1");
+    const Snapshot source = snapshot(m_src);
+
+    DocumentCatcher documents;
+    ModalAnswer yes(pressLeft());
+    bool pulled = false;
+    bool unmounted = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (pulled || !copyUnderWay(card.path()))
+            return;
+        pulled = true;
+        unmounted = card.unmount();
+    });
+    watch.start(20);
+    QVERIFY(pasteWithKeys(m_window.get(), m_src, {"tree"}, true, card.path()));
+    QVERIFY(pulled);
+    if (!unmounted)
+        QSKIP("the card would not come out while the copy ran");
+    const Snapshot after = snapshot(m_src);
+    QVERIFY2(after == source, qPrintable(describeDifference(after, source)));
+    QCOMPARE(documents.opened, QStringList{deathDlg::execLogPath()});
 }
 
 // The child of killedPaste: a window that pastes with the keys and waits
