@@ -76,6 +76,11 @@ PasteRecord::~PasteRecord()
     ::close(m_fd);
 }
 
+QByteArray PasteRecord::namePrefix()
+{
+    return QByteArray(NamePrefix);
+}
+
 QString PasteRecord::folder()
 {
     QByteArray base;

@@ -30,6 +30,8 @@ public:
 
     // Where the notes are kept (made private to this user).
     static QString folder();
+    // How every temporary name a paste writes under begins.
+    static QByteArray namePrefix();
 
     // What putting right a stopped paste did, as paths.
     struct Recovered {

@@ -1,5 +1,7 @@
 #include "progressmeter.h"
 
+#include "pasterecord.h"
+
 #include <QFile>
 
 #include <atomic>
@@ -99,6 +101,7 @@ struct ProgressMeter::Counter {
         qint64 size = 0;
         qint64 seconds = 0;
         mode_t type = 0;
+        int top = 0;  // where the path below the entry begins
     };
 
     std::atomic<bool> stop{false};
@@ -111,8 +114,12 @@ struct ProgressMeter::Counter {
     std::mutex lock;
     std::condition_variable wake;
     std::thread thread;
+    int m_top = 0;
+
+    QByteArray folder;
 
     Counter(const QByteArrayList &sources, const QByteArray &destinationFolder)
+        : folder(destinationFolder)
     {
         thread = std::thread([this, sources, destinationFolder] {
             for (const QByteArray &source : sources) {
@@ -122,6 +129,7 @@ struct ProgressMeter::Counter {
                 name = name.mid(name.lastIndexOf('/') + 1);
                 const QByteArray target = destinationFolder.endsWith('/') ? destinationFolder + name
                                                                           : destinationFolder + '/' + name;
+                m_top = int(target.size());
                 count(AT_FDCWD, source.constData(), target, 0);
             }
             files = qint64(pending.size());
@@ -154,7 +162,7 @@ struct ProgressMeter::Counter {
             bytes += qint64(st.st_size);
         if (!S_ISDIR(st.st_mode)) {
             pending.push_back({target, S_ISREG(st.st_mode) ? qint64(st.st_size) : 0, qint64(st.st_mtim.tv_sec),
-                               mode_t(st.st_mode & S_IFMT)});
+                               mode_t(st.st_mode & S_IFMT), m_top});
             return;
         }
         if (depth > 256)
@@ -176,15 +184,45 @@ struct ProgressMeter::Counter {
         ::closedir(dir);
     }
 
-    static bool hasArrived(const Pending &file)
+    static bool standsWhole(const QByteArray &path, const Pending &file)
     {
         struct stat st;
-        if (::lstat(file.destination.constData(), &st) != 0 || mode_t(st.st_mode & S_IFMT) != file.type)
+        if (::lstat(path.constData(), &st) != 0 || mode_t(st.st_mode & S_IFMT) != file.type)
             return false;
         if (file.type != S_IFREG)
             return true;
         const qint64 seconds = qint64(st.st_mtim.tv_sec);
         return qint64(st.st_size) == file.size && seconds >= file.seconds - 2 && seconds <= file.seconds + 2;
+    }
+
+    // A new entry is written under a temporary name beside its place and
+    // takes its name once whole: a file stands whole under its own name or
+    // under one of those.
+    bool hasArrived(const Pending &file, const QByteArrayList &temporaries) const
+    {
+        if (standsWhole(file.destination, file))
+            return true;
+        const QByteArray below = file.destination.mid(file.top);
+        for (const QByteArray &temporary : temporaries) {
+            if (standsWhole(temporary + below, file))
+                return true;
+        }
+        return false;
+    }
+
+    // The temporary names in the destination folder now.
+    QByteArrayList temporaries() const
+    {
+        QByteArrayList found;
+        const QByteArray prefix = PasteRecord::namePrefix();
+        if (DIR *dir = ::opendir(folder.constData())) {
+            while (const dirent *entry = ::readdir(dir)) {
+                if (std::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) == 0)
+                    found << (folder.endsWith('/') ? folder : folder + '/') + entry->d_name;
+            }
+            ::closedir(dir);
+        }
+        return found;
     }
 
     void watchArrivals()
@@ -193,8 +231,9 @@ struct ProgressMeter::Counter {
         std::unique_lock<std::mutex> hold(lock);
         while (!stop && !pending.empty()) {
             hold.unlock();
+            const QByteArrayList written = temporaries();
             for (size_t i = pending.size(); i-- > 0 && !stop;) {
-                if (hasArrived(pending[i])) {
+                if (hasArrived(pending[i], written)) {
                     pending[i] = std::move(pending.back());
                     pending.pop_back();
                 }
