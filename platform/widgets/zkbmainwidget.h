@@ -34,6 +34,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void tapSoftKey(int key);
+
     class TitleBar;
     TitleBar *m_titleBar = nullptr;
     QVBoxLayout *m_layout = nullptr;

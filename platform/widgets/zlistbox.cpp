@@ -1,5 +1,6 @@
 #include "zlistbox.h"
 
+#include "handsetkeys.h"
 #include "handsetlook.h"
 #include "zlistboxitem.h"
 #include "zsettingitem.h"
@@ -570,25 +571,25 @@ void ZListBox::paintEvent(QPaintEvent *event)
 
 void ZListBox::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const int next = moveCurrent(m_current, event->key() == Qt::Key_Down ? 1 : -1);
+    switch (const KeyIntent intent = keyIntent(event)) {
+    case KeyIntent::Up:
+    case KeyIntent::Down: {
+        const int next = moveCurrent(m_current, intent == KeyIntent::Down ? 1 : -1);
         if (next >= 0)
             setCurrentItem(next);
         event->accept();
         return;
     }
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: {
+    case KeyIntent::PageUp:
+    case KeyIntent::PageDown: {
         if (count() == 0) {
             event->accept();
             return;
         }
+        const int step = intent == KeyIntent::PageDown ? 1 : -1;
         const int rows = visibleRows();
-        int target = m_current < 0 ? 0 : m_current + (event->key() == Qt::Key_PageDown ? rows : -rows);
+        int target = m_current < 0 ? 0 : m_current + step * rows;
         target = qBound(0, target, count() - 1);
-        const int step = event->key() == Qt::Key_PageDown ? 1 : -1;
         if (!isActivatable(target))
             target = moveCurrent(target, step);
         if (target >= 0)
@@ -596,9 +597,7 @@ void ZListBox::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Select:
+    case KeyIntent::Select:
         if (m_current >= 0)
             activateItem(m_current);
         event->accept();

@@ -83,7 +83,8 @@ ZPopup::ZPopup(int type, QWidget *parent, const char *name, bool modal, int, int
     box->addLayout(m_contentLayout, 1);
 
     m_softKey = new ZSoftKey("CST_2A", this);
-    connect(m_softKey, &ZSoftKey::tapped, this, &ZPopup::pressSoftKey);
+    // A tap is the soft key's key press, so that what holds the focus (an open menu) takes it.
+    connect(m_softKey, &ZSoftKey::tapped, this, [this](int key) { Handset::sendSoftKey(this, key); });
 
     if (isFullScreen()) {
         outer->addWidget(m_frame, 1);

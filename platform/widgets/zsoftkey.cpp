@@ -129,14 +129,9 @@ void ZSoftKey::setTextForOptMenuShow(const QString &left, const QString &right)
 
 bool ZSoftKey::press(int key)
 {
+    Q_ASSERT(key == 0 || key == 1);
     if (key < 0 || key > 1)
         return false;
-    // A tap on a label while a menu is open: the menu does what its soft key does.
-    if (ZOptionsMenu *menu = openMenu()) {
-        menu->handleKey(key == 0 ? Qt::Key_F1 : Qt::Key_F2);
-        update();
-        return true;
-    }
     Key &k = m_keys[key];
     if (k.menu) {
         emit clicked(key);
