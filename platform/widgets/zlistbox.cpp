@@ -73,6 +73,7 @@ bool ZListBox::hasCheckBoxes() const
 
 void ZListBox::insertItem(ZListBoxItem *item, int index, bool autoUpdate)
 {
+    Q_ASSERT_X(item && this->index(item) < 0, "ZListBox::insertItem", "no row, or a row already in this list");
     if (!item || this->index(item) >= 0)
         return;
     if (ZListBox *other = item->listBox()) {
@@ -243,6 +244,7 @@ ZListBoxItem *ZListBox::objectAt(int index) const
 
 ZListBoxItem *ZListBox::item(int index) const
 {
+    Q_ASSERT_X(index >= 0 && index < count(), "ZListBox::item", "row index out of range");
     if (index < 0 || index >= count())
         return nullptr;
     if (ZListBoxItem *object = objectAt(index))
@@ -270,6 +272,7 @@ int ZListBox::index(const ZListBoxItem *item) const
 
 QString ZListBox::rowText(int index, int subItem) const
 {
+    Q_ASSERT_X(index >= 0 && index < count(), "ZListBox::rowText", "row index out of range");
     if (index < 0 || index >= count())
         return QString();
     if (const ZListBoxItem *object = objectAt(index))
@@ -280,6 +283,8 @@ QString ZListBox::rowText(int index, int subItem) const
 
 void ZListBox::setCurrentItem(int index)
 {
+    // -1 is "no current row".
+    Q_ASSERT_X(index >= -1 && index < count(), "ZListBox::setCurrentItem", "row index out of range");
     if (index < -1 || index >= count())
         return;
     if (index == m_current)
@@ -298,6 +303,7 @@ void ZListBox::setCurrentItem(int index)
 
 void ZListBox::checkItem(int index, bool checked)
 {
+    Q_ASSERT_X(index >= 0 && index < count(), "ZListBox::checkItem", "row index out of range");
     if (index < 0 || index >= count())
         return;
     Row &row = m_rows[size_t(index)];
@@ -331,6 +337,7 @@ bool ZListBox::isActivatable(int index) const
 
 void ZListBox::activateItem(int index)
 {
+    Q_ASSERT_X(index >= 0 && index < count(), "ZListBox::activateItem", "row index out of range");
     if (index < 0 || index >= count() || !isActivatable(index))
         return;
     const quint64 shape = m_shape;

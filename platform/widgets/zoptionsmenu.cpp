@@ -69,6 +69,8 @@ int ZOptionsMenu::insertItem(const QString &text, const QPixmap *, QObject *rece
 int ZOptionsMenu::insertItem(const QString &text, ZOptionsMenu *submenu, const QPixmap *, bool enabled, int id,
                              int index, bool checkable, bool checked, bool separator)
 {
+    // Refused when it opens: a menu would open over itself.
+    Q_ASSERT_X(submenu != this, "ZOptionsMenu::insertItem", "a menu as its own submenu");
     Entry e = plainEntry(text, enabled, checkable, checked, separator, id);
     e.submenu = submenu;
     return insertEntry(e, index);
@@ -110,6 +112,7 @@ bool ZOptionsMenu::isOpen() const
 
 void ZOptionsMenu::setCurrentIndex(int index)
 {
+    Q_ASSERT_X(index >= 0 && index < m_entries.size(), "ZOptionsMenu::setCurrentIndex", "entry index out of range");
     if (index < 0 || index >= m_entries.size())
         return;
     m_current = index;
@@ -232,6 +235,7 @@ void ZOptionsMenu::closeMenu()
 
 void ZOptionsMenu::activate(int index)
 {
+    Q_ASSERT_X(index >= 0 && index < m_entries.size(), "ZOptionsMenu::activate", "entry index out of range");
     if (index < 0 || index >= m_entries.size() || !m_entries.at(index).enabled)
         return;
     const Entry entry = m_entries.at(index);

@@ -155,6 +155,7 @@ QString ZPopup::instructText() const
 
 void ZPopup::insertChild(QWidget *child, int index)
 {
+    Q_ASSERT(child);
     if (!child)
         return;
     child->setParent(m_frame);
@@ -194,6 +195,9 @@ void ZPopup::setSoftkeyText(const QString &left, const QString &right)
 
 int ZPopup::exec()
 {
+    // A popup runs one exec() at a time; a second one from inside the first
+    // is the caller's bug. Refused, it returns what the first has so far.
+    Q_ASSERT_X(!m_loop, "ZPopup::exec", "exec() while already in exec()");
     if (m_loop)
         return m_result;
     m_result = 0;
