@@ -248,4 +248,3 @@ void tst_catalogues::windowSpeaksLanguage()
 
 FM_TEST_MAIN(tst_catalogues)
 #include "tst_catalogues.moc"
-#include "moc_fileops_catchers.cpp"

@@ -2,6 +2,7 @@
 // manage submenu, the walk to the destination, the paste entry, the
 // confirmation answered with a soft key.
 #include "fileops_fixture.h"
+#include "pastecases.h"
 
 #include "shellcommands.h"
 
@@ -75,12 +76,10 @@ void tst_copymove::prepareTree()
 
 void tst_copymove::oneEntry_data()
 {
-    QTest::addColumn<bool>("moving");
     QTest::addColumn<QString>("entry");
-    QTest::newRow("copy-file") << false << "a.txt";
-    QTest::newRow("copy-folder-tree") << false << "tree";
-    QTest::newRow("move-file") << true << "a.txt";
-    QTest::newRow("move-folder-tree") << true << "tree";
+    FileOps::addMovingColumn();
+    FileOps::addPasteRows("file", "a.txt");
+    FileOps::addPasteRows("folder-tree", "tree");
 }
 
 void tst_copymove::oneEntry()
@@ -158,13 +157,11 @@ void tst_copymove::oneEntry()
 
 void tst_copymove::checkedEntries_data()
 {
-    QTest::addColumn<bool>("moving");
     QTest::addColumn<bool>("checkAll");
-    QTest::newRow("copy-two-checked") << false << false;
-    QTest::newRow("move-two-checked") << true << false;
+    FileOps::addMovingColumn();
+    FileOps::addPasteRows("two-checked", false);
     // "Check all" checks the ".." row too; it must be skipped.
-    QTest::newRow("copy-all-checked") << false << true;
-    QTest::newRow("move-all-checked") << true << true;
+    FileOps::addPasteRows("all-checked", true);
 }
 
 void tst_copymove::checkedEntries()
@@ -236,9 +233,8 @@ void tst_copymove::checkedEntries()
 
 void tst_copymove::declinedOneEntry_data()
 {
-    QTest::addColumn<bool>("moving");
-    QTest::newRow("copy") << false;
-    QTest::newRow("move") << true;
+    FileOps::addMovingColumn();
+    FileOps::addPasteRows("");
 }
 
 void tst_copymove::declinedOneEntry()
@@ -362,12 +358,10 @@ void tst_copymove::nothingChecked()
 
 void tst_copymove::refusedSource_data()
 {
-    QTest::addColumn<bool>("moving");
     QTest::addColumn<bool>("onUpRow");
-    QTest::newRow("copy-up-row") << false << true;
-    QTest::newRow("copy-no-current-row") << false << false;
-    QTest::newRow("move-up-row") << true << true;
-    QTest::newRow("move-no-current-row") << true << false;
+    FileOps::addMovingColumn();
+    FileOps::addPasteRows("up-row", true);
+    FileOps::addPasteRows("no-current-row", false);
 }
 
 void tst_copymove::refusedSource()
@@ -456,4 +450,3 @@ void tst_copymove::collectOutsideMultiSelect()
 
 FM_TEST_MAIN(tst_copymove)
 #include "tst_copymove.moc"
-#include "moc_fileops_catchers.cpp"

@@ -156,4 +156,3 @@ void tst_copymovefailures::failureDoesNotStopCheckedEntries()
 
 FM_TEST_MAIN(tst_copymovefailures)
 #include "tst_copymovefailures.moc"
-#include "moc_fileops_catchers.cpp"

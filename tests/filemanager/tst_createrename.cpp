@@ -329,4 +329,3 @@ void tst_createrename::renameCancelledAndUpRow()
 
 FM_TEST_MAIN(tst_createrename)
 #include "tst_createrename.moc"
-#include "moc_fileops_catchers.cpp"

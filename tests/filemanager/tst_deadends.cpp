@@ -176,4 +176,3 @@ void tst_deadends::backGoesUpOneLevel()
 
 FM_TEST_MAIN(tst_deadends)
 #include "tst_deadends.moc"
-#include "moc_fileops_catchers.cpp"

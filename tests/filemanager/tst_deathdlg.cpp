@@ -233,7 +233,7 @@ void tst_deathdlg::nullCommandRunsNothing()
         QCOMPARE(runner->title(), QString("Title"));
         QVERIFY(runner->titleIconName().isEmpty());
         QVERIFY(!runner->isVisible());
-        QTest::qWait(50);
+        QVERIFY(processPosted());
         delete runner;
     }
     QCOMPARE(out.commandCount(), 0);
@@ -242,4 +242,3 @@ void tst_deathdlg::nullCommandRunsNothing()
 
 QTEST_MAIN(tst_deathdlg)
 #include "tst_deathdlg.moc"
-#include "moc_fileops_catchers.cpp"

@@ -255,4 +255,3 @@ void tst_delete::failingRemoval()
 
 FM_TEST_MAIN(tst_delete)
 #include "tst_delete.moc"
-#include "moc_fileops_catchers.cpp"

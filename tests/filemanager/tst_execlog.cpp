@@ -276,4 +276,3 @@ void tst_execlog::noLogAnywhere()
 
 FM_TEST_MAIN(tst_execlog)
 #include "tst_execlog.moc"
-#include "moc_fileops_catchers.cpp"

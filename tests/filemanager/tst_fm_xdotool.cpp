@@ -2,6 +2,7 @@
 // presses: copy a file into a subfolder as a user would.
 #include "testsupport.h"
 #include "virtualdisplay.h"
+#include "xwindows.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,7 +31,6 @@ private:
     // not `notThis`, holds the focus: a popup has opened or closed and takes
     // the next keys. Keys to one window need no wait, X keeps their order.
     bool waitForWindows(int count, const QByteArray &notThis = QByteArray());
-    bool waitForFile(const QString &path, int timeoutMs);
     // Starts the real file manager on the virtual display, in folder `work`.
     bool startProgram(QProcess &program, const QString &handsetRoot, const QString &work);
 
@@ -72,24 +72,12 @@ bool tst_fm_xdotool::pressAsIs(const QStringList &keyNames)
 
 QList<QByteArray> tst_fm_xdotool::visibleWindows()
 {
-    // xdotool search exits non-zero when nothing matches, which is an answer here.
-    const TestSupport::ProcessResult result = TestSupport::runProcess(
-        "xdotool", {"search", "--onlyvisible", "--class", "filemanager"}, {"DISPLAY=" + m_display.name()}, 15000);
-    QList<QByteArray> ids = result.out.trimmed().split('\n');
-    ids.removeAll(QByteArray());
-    return ids;
+    return TestSupport::visibleWindows(m_display.name(), "filemanager");
 }
 
 bool tst_fm_xdotool::waitForWindows(int count, const QByteArray &notThis)
 {
-    return TestSupport::waitFor([&] {
-        const QList<QByteArray> ids = visibleWindows();
-        if (ids.size() != count || ids.last() == notThis)
-            return false;
-        const TestSupport::ProcessResult focus =
-            TestSupport::runProcess("xdotool", {"getwindowfocus"}, {"DISPLAY=" + m_display.name()}, 15000);
-        return focus.out.trimmed() == ids.last();
-    }, 10000);
+    return TestSupport::waitForWindows(m_display.name(), "filemanager", count, notThis);
 }
 
 bool tst_fm_xdotool::startProgram(QProcess &program, const QString &handsetRoot, const QString &work)
@@ -100,18 +88,6 @@ bool tst_fm_xdotool::startProgram(QProcess &program, const QString &handsetRoot,
     program.setWorkingDirectory(work);
     program.start(HANDSET_BIN_DIR "/filemanager", {work});
     return program.waitForStarted(10000);
-}
-
-bool tst_fm_xdotool::waitForFile(const QString &path, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (QFile::exists(path))
-            return true;
-        QTest::qWait(100);
-    }
-    return QFile::exists(path);
 }
 
 void tst_fm_xdotool::copyIntoSubfolderByKeys()
@@ -144,7 +120,7 @@ void tst_fm_xdotool::copyIntoSubfolderByKeys()
     QVERIFY(waitForWindows(2));
     QVERIFY(pressAsIs({"F1"}));
 
-    QVERIFY2(waitForFile(work + "/sub/note.txt", 10000), program.readAllStandardError().constData());
+    QVERIFY2(TestSupport::waitFor([&] { return QFile::exists(work + "/sub/note.txt"); }, 10000), program.readAllStandardError().constData());
     QFile copied(work + "/sub/note.txt");
     QVERIFY(copied.open(QIODevice::ReadOnly));
     QCOMPARE(copied.readAll(), QByteArray("a note\n"));
@@ -194,7 +170,7 @@ void tst_fm_xdotool::keysReachTheWindowAfterPopups()
     QVERIFY(pressAsIs({"F1", "Return"}));
     QVERIFY(waitForWindows(2));
     QVERIFY(pressAsIs({"type:made", "Return"}));
-    QVERIFY2(waitForFile(work + "/made", 10000), program.readAllStandardError().constData());
+    QVERIFY2(TestSupport::waitFor([&] { return QFile::exists(work + "/made"); }, 10000), program.readAllStandardError().constData());
     QVERIFY(!QFile::exists(work + "/a:b"));
 }
 

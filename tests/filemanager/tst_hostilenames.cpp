@@ -232,4 +232,3 @@ void tst_hostilenames::typedNewName()
 
 FM_TEST_MAIN(tst_hostilenames)
 #include "tst_hostilenames.moc"
-#include "moc_fileops_catchers.cpp"

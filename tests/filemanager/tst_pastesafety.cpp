@@ -4,6 +4,7 @@
 // takes away what it had half made. Each case compares the whole handset
 // root before and after.
 #include "fileops_fixture.h"
+#include "pastecases.h"
 
 #include "tmpfsmount.h"
 #include "treesnapshot.h"
@@ -78,24 +79,18 @@ void tst_pastesafety::linkInDestination_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("links");  // "name=target" made in the destination
-    QTest::addColumn<bool>("moving");
     QTest::addColumn<bool>("checked");
+    FileOps::addMovingColumn();
 
     const QString secret = "../../outside/secret";
     const QString odir = "../../outside/odir";
-    for (bool moving : {false, true}) {
-        const char *op = moving ? "move" : "copy";
-        QTest::addRow("%s-file-over-link-to-file", op) << QStringList{"victim"} << QStringList{"victim=" + secret}
-                                                       << moving << false;
-        QTest::addRow("%s-file-over-link-to-folder", op) << QStringList{"victim"} << QStringList{"victim=" + odir}
-                                                         << moving << false;
-        QTest::addRow("%s-file-over-dangling-link", op) << QStringList{"victim"}
-                                                        << QStringList{"victim=../../outside/none"} << moving << false;
-        QTest::addRow("%s-folder-over-link-to-folder", op) << QStringList{"vdir"} << QStringList{"vdir=" + odir}
-                                                           << moving << false;
-        QTest::addRow("%s-checked-over-links", op) << QStringList{"victim", "vdir", "plain"}
-                                                   << QStringList{"vdir=" + odir, "victim=" + secret} << moving << true;
-    }
+    FileOps::addPasteRows("file-over-link-to-file", QStringList{"victim"}, QStringList{"victim=" + secret}, false);
+    FileOps::addPasteRows("file-over-link-to-folder", QStringList{"victim"}, QStringList{"victim=" + odir}, false);
+    FileOps::addPasteRows("file-over-dangling-link", QStringList{"victim"}, QStringList{"victim=../../outside/none"},
+                          false);
+    FileOps::addPasteRows("folder-over-link-to-folder", QStringList{"vdir"}, QStringList{"vdir=" + odir}, false);
+    FileOps::addPasteRows("checked-over-links", QStringList{"victim", "vdir", "plain"},
+                          QStringList{"vdir=" + odir, "victim=" + secret}, true);
 }
 
 void tst_pastesafety::linkInDestination()
@@ -239,4 +234,3 @@ void tst_pastesafety::failedPaste()
 
 FM_TEST_MAIN(tst_pastesafety)
 #include "tst_pastesafety.moc"
-#include "moc_fileops_catchers.cpp"

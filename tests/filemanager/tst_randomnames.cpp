@@ -359,4 +359,3 @@ void tst_randomnames::randomNames()
 
 FM_TEST_MAIN(tst_randomnames)
 #include "tst_randomnames.moc"
-#include "moc_fileops_catchers.cpp"

@@ -441,4 +441,3 @@ int main(int argc, char **argv)
 }
 
 #include "tst_readonly.moc"
-#include "moc_fileops_catchers.cpp"

@@ -399,4 +399,3 @@ void tst_runner::checkedDeleteWithOneFailure()
 
 FM_TEST_MAIN(tst_runner)
 #include "tst_runner.moc"
-#include "moc_fileops_catchers.cpp"

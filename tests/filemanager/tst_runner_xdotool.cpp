@@ -3,6 +3,7 @@
 // a program, or by losing its display. Nothing of the command may stay.
 #include "testsupport.h"
 #include "virtualdisplay.h"
+#include "xwindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,7 +121,8 @@ void tst_runner_xdotool::endedDuringACopy()
     // sub, Copy here, Yes.
     QVERIFY(keys({"Down", "Down", "Down", "F1", "Down", "Return", "Down", "Down", "Return"}));
     QVERIFY(keys({"Down", "Down", "Return", "F1", "Down", "Return"}));
-    QTest::qWait(300);
+    // The question is up and holds the focus before its Yes.
+    QVERIFY(TestSupport::waitForWindows(m_display.name(), "filemanager", 2));
     QVERIFY(keys({"F1"}));
     QVERIFY2(TestSupport::waitFor([&] { return QFile::exists(pids); }, 10000), program.readAllStandardError().constData());
     const int slowCp = TestSupport::readFile(pids).trimmed().toInt();

@@ -43,10 +43,7 @@ using TestSupport::writeFile;
 const QUuid daemonId(QStringLiteral("{6b3f1c2a-8d4e-4f5a-9b7c-0e1d2f3a4b5c}"));
 const QString amFolder = QStringLiteral("/ezxlocal/download/appwrite/am");
 
-QString env(const char *name)
-{
-    return QString::fromLocal8Bit(qgetenv(name));
-}
+using TestSupport::env;
 
 // Write number i of a burst: groups and keys repeat so that lines are both
 // added and changed; values of very different lengths make a torn or mixed
@@ -161,51 +158,45 @@ private:
 // it prints "ready" so that the parent kills it only once it is underway.
 void TstZConfigFaults::initMain()
 {
-    const QString mode = env("TST_ZCF_MODE");
-    if (mode.isEmpty())
-        return;
     const QString file = env("TST_ZCF_FILE");
-    if (mode == QLatin1String("write")) {
-        bool written;
-        if (env("TST_ZCF_GROUP") == QLatin1String("@registry")) {
-            AM_AppRegistry registry;
-            written = registry.init() == 0 && registry.setAutoStartEnabled(daemonId, true) == 0;
-        } else {
-            written = ZConfig(file).writeEntry(env("TST_ZCF_GROUP"), env("TST_ZCF_KEY"), env("TST_ZCF_VALUE"));
-        }
-        std::printf("written=%d\nalive\n", written ? 1 : 0);
-        std::fflush(stdout);
-        std::_Exit(0);
-    }
-    if (mode == QLatin1String("record")) {
-        const bool written = ZConfig(file).writeEntries(recordChanges(env("TST_ZCF_GROUP")));
-        std::printf("written=%d\nalive\n", written ? 1 : 0);
-        std::fflush(stdout);
-        std::_Exit(0);
-    }
-    if (mode == QLatin1String("burst")) {
-        const quint64 seed = env("TST_ZCF_SEED").toULongLong();
-        const int count = env("TST_ZCF_COUNT").toInt();
-        ZConfig config(file);
-        QElapsedTimer timer;
-        for (int i = 0; i < count; ++i) {
-            const Step s = burstStep(seed, i);
-            if (!config.writeEntry(s.group, s.key, s.value)) {
-                std::printf("failed at %d\n", i);
-                std::fflush(stdout);
-                std::_Exit(1);
+    TestSupport::playChildRole("TST_ZCF_MODE", {
+        {QStringLiteral("write"), [file] {
+            bool written;
+            if (env("TST_ZCF_GROUP") == QLatin1String("@registry")) {
+                AM_AppRegistry registry;
+                written = registry.init() == 0 && registry.setAutoStartEnabled(daemonId, true) == 0;
+            } else {
+                written = ZConfig(file).writeEntry(env("TST_ZCF_GROUP"), env("TST_ZCF_KEY"), env("TST_ZCF_VALUE"));
             }
-            if (i == 0) {
-                std::printf("ready\n");
-                std::fflush(stdout);
-                timer.start();
+            std::printf("written=%d\nalive\n", written ? 1 : 0);
+            return 0;
+        }},
+        {QStringLiteral("record"), [file] {
+            const bool written = ZConfig(file).writeEntries(recordChanges(env("TST_ZCF_GROUP")));
+            std::printf("written=%d\nalive\n", written ? 1 : 0);
+            return 0;
+        }},
+        {QStringLiteral("burst"), [file] {
+            const quint64 seed = env("TST_ZCF_SEED").toULongLong();
+            const int count = env("TST_ZCF_COUNT").toInt();
+            ZConfig config(file);
+            QElapsedTimer timer;
+            for (int i = 0; i < count; ++i) {
+                const Step s = burstStep(seed, i);
+                if (!config.writeEntry(s.group, s.key, s.value)) {
+                    std::printf("failed at %d\n", i);
+                    return 1;
+                }
+                if (i == 0) {
+                    std::printf("ready\n");
+                    std::fflush(stdout);
+                    timer.start();
+                }
             }
-        }
-        std::printf("%lld\n", timer.nsecsElapsed());
-        std::fflush(stdout);
-        std::_Exit(0);
-    }
-    std::_Exit(2);
+            std::printf("%lld\n", timer.nsecsElapsed());
+            return 0;
+        }},
+    });
 }
 
 void TstZConfigFaults::init()

@@ -40,22 +40,7 @@ void collectDebug(QtMsgType type, const QMessageLogContext &, const QString &mes
         debugLines << message;
 }
 
-// What a path is, so that a test sees it was not replaced.
-QString kindOf(const QString &path)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return QStringLiteral("none");
-    if (S_ISLNK(st.st_mode))
-        return QStringLiteral("link");
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("fifo");
-    if (S_ISSOCK(st.st_mode))
-        return QStringLiteral("socket");
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("folder");
-    return QStringLiteral("file");
-}
+using TestSupport::kindOf;
 
 }
 

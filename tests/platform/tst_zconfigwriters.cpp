@@ -27,10 +27,7 @@ using TestSupport::folderEntries;
 using TestSupport::readFile;
 using TestSupport::writeFile;
 
-QString env(const char *name)
-{
-    return QString::fromLocal8Bit(qgetenv(name));
-}
+using TestSupport::env;
 
 // A writer's keys: its own group for some, a shared group for the others, so
 // that both new groups and new keys in a group the others write show losses.
@@ -85,32 +82,30 @@ private:
 // lock of TST_ZCW_FILE, prints "locked" and waits to be killed.
 void TstZConfigWriters::initMain()
 {
-    const QString mode = env("TST_ZCW_MODE");
-    if (mode.isEmpty())
-        return;
     const QString file = env("TST_ZCW_FILE");
-    if (mode == QLatin1String("write")) {
-        const QString writer = env("TST_ZCW_WRITER");
-        const int count = env("TST_ZCW_COUNT").toInt();
-        const QByteArray go = QFile::encodeName(env("TST_ZCW_GO"));
-        while (::access(go.constData(), F_OK) != 0)
-            ::usleep(200);
-        ZConfig config(file);
-        for (int i = 0; i < count; ++i) {
-            const bool ok = config.writeEntry(groupOf(writer, i), keyOf(writer, i), QStringLiteral("v%1").arg(i));
-            std::printf("%s %d\n", ok ? "ok" : "failed", i);
-        }
-        std::fflush(stdout);
-        std::_Exit(0);
-    }
-    if (mode == QLatin1String("hold")) {
-        const Handset::WriteLock lock(file);
-        std::printf(lock.isLocked() ? "locked\n" : "not locked\n");
-        std::fflush(stdout);
-        for (;;)
-            ::pause();
-    }
-    std::_Exit(2);
+    TestSupport::playChildRole("TST_ZCW_MODE", {
+        {QStringLiteral("write"), [file] {
+            const QString writer = env("TST_ZCW_WRITER");
+            const int count = env("TST_ZCW_COUNT").toInt();
+            const QByteArray go = QFile::encodeName(env("TST_ZCW_GO"));
+            while (::access(go.constData(), F_OK) != 0)
+                ::usleep(200);
+            ZConfig config(file);
+            for (int i = 0; i < count; ++i) {
+                const bool ok = config.writeEntry(groupOf(writer, i), keyOf(writer, i), QStringLiteral("v%1").arg(i));
+                std::printf("%s %d\n", ok ? "ok" : "failed", i);
+            }
+            return 0;
+        }},
+        {QStringLiteral("hold"), [file] {
+            const Handset::WriteLock lock(file);
+            std::printf(lock.isLocked() ? "locked\n" : "not locked\n");
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+            return 0;
+        }},
+    });
 }
 
 void TstZConfigWriters::init()
