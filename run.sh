@@ -18,6 +18,8 @@ set -euo pipefail
 HANDSET_SCRIPT=run.sh
 # shellcheck source=scripts/common.sh
 . "$(dirname "$0")/scripts/common.sh"
+# shellcheck source=scripts/private-display.sh
+. "$HANDSET_REPO/scripts/private-display.sh"
 cd "$HANDSET_REPO"
 
 usage() {
@@ -96,6 +98,7 @@ end_screen() {
     for pid in "${screen_pids[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
+    handset_stop_display
     [ ${#screen_folders[@]} -eq 0 ] || rm -rf -- "${screen_folders[@]}"
 }
 
@@ -124,39 +127,34 @@ choose_screen() {
         unset QT_QPA_PLATFORM
         return
     fi
-    local port=${VNC_PORT:-5900} last display fifo
-    last=$((port + 99))
-    # Anything that answers on the port holds it already.
-    while [ "$port" -le "$last" ] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
-        port=$((port + 1))
-    done
-    [ "$port" -le "$last" ] || handset_die "no free VNC port from ${VNC_PORT:-5900} to $last"
-
     trap end_screen EXIT
-    fifo=$(mktemp -u)
-    mkfifo -- "$fifo"
-    # Xvfb picks a free display number itself and tells it through the fd.
-    Xvfb -displayfd 3 -screen 0 240x320x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-    screen_pids+=($!)
-    read -r display <"$fifo" || handset_die "the virtual screen did not start"
-    rm -f -- "$fifo"
-    export DISPLAY=:$display
-    unset QT_QPA_PLATFORM
-    # Every local account can reach 127.0.0.1, so the screen is guarded by a
-    # password made for this run, kept in a file only this user can read and
-    # removed when the run ends.
+    # Every local account can reach 127.0.0.1 and the X server's socket, so
+    # both are guarded by secrets made for this run, kept in a folder only
+    # this user can open and removed when the run ends: the X cookie
+    # (XAUTHORITY, handed to x11vnc and the program) and the VNC password.
     secrets=$(mktemp -d "${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}}/handset-vnc.XXXXXX") ||
-        handset_die "cannot make a private folder for the VNC password"
+        handset_die "cannot make a private folder for the screen's secrets"
     chmod 700 -- "$secrets"
     screen_folders+=("$secrets")
+    handset_start_display "$secrets" 240x320x24 || handset_die "the virtual screen did not start"
+    unset QT_QPA_PLATFORM
     password=$(head -c 256 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9' | head -c 8) &&
         [ ${#password} -eq 8 ] || handset_die "cannot make a VNC password"
     # VNC passwords count 8 characters; x11vnc reads the first line of the file.
     (umask 077 && printf '%s\n' "$password" >"$secrets/passwd") ||
         handset_die "cannot write the VNC password file"
-    x11vnc -display "$DISPLAY" -localhost -rfbport "$port" -forever -shared \
-        -passwdfile "rm:$secrets/passwd" -quiet >/dev/null 2>&1 &
+    # x11vnc takes the first free port from VNC_PORT on and says which.
+    x11vnc -display "$DISPLAY" -auth "$XAUTHORITY" -localhost -autoport "${VNC_PORT:-5900}" -forever -shared \
+        -passwdfile "rm:$secrets/passwd" -quiet >"$secrets/x11vnc.out" 2>/dev/null &
     screen_pids+=($!)
+    local port='' i
+    for ((i = 0; i < 150; i++)); do
+        port=$(sed -n 's/^PORT=\([0-9][0-9]*\)$/\1/p' "$secrets/x11vnc.out")
+        [ -n "$port" ] && break
+        kill -0 "${screen_pids[-1]}" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$port" ] || handset_die "x11vnc did not start (no free VNC port from ${VNC_PORT:-5900} on?)"
     handset_say "no display: serving the phone screen over VNC on 127.0.0.1 port $port"
     handset_say "connect with:  vncviewer 127.0.0.1::$port    password: $password"
     handset_say "(from another machine:  ssh -L $port:127.0.0.1:$port <this host>, then the same line)"

@@ -1,43 +1,75 @@
-# What `cmake --install` lays out: each program in a folder of its own with its
-# data beside it, as the handset holds them, since both programs find their
-# files through the path they were started with:
+# What `cmake --install` lays out. Both programs find their files beside the
+# path they were started with, as on the handset; the read-only data lies
+# under share/ and is linked into the program folders under libexec/:
 #
-#   <prefix>/lib/handset/filemanager/   filemanager, filemanager_<lang>.lng,
-#                                       platform_texts_<lang>.txt
-#   <prefix>/lib/handset/vorlaine/      Vorlaine, img/, lang/, skin/ (and Ravik),
-#                                       platform_texts_<lang>.txt
+#   <prefix>/libexec/handset/filemanager/ filemanager, and links to its catalogues
+#                                       filemanager_<lang>.lng and the platform
+#                                       texts platform_texts_<lang>.txt
+#   <prefix>/libexec/handset/vorlaine/  Vorlaine (and Ravik), links img, lang, skin
+#                                       and platform_texts_<lang>.txt
+#   <prefix>/share/handset/             platform_texts_<lang>.txt, filemanager/ with
+#                                       the catalogues, vorlaine/ with img/, lang/, skin/
 #   <prefix>/bin/                       handset-filemanager, handset-vorlaine:
 #                                       start scripts, named so as not to clash
 #   <prefix>/share/applications/        the menu entries
 #   <prefix>/share/icons/hicolor/       their icons
 #   <prefix>/share/man/man1/            a manual page for each start script
-#   <prefix>/share/doc/handset-programs/ copyright, changelog.gz
+#   <prefix>/share/doc/handset-programs/ copyright
 #
 # Tests, benchmarks and the tools are for working on the project and are not
-# installed.
+# installed. The Debian package is built from debian/ with debhelper, which
+# compresses the manual pages and adds the changelog.
 
 option(HANDSET_INSTALL_DAEMON
        "Install the stand-in lock-screen daemon Ravik beside Vorlaine (also: --component daemon)" OFF)
 
-set(HANDSET_INSTALL_APPDIR lib/handset)
+set(HANDSET_INSTALL_APPDIR libexec/handset)
+set(HANDSET_INSTALL_DATADIR share/handset)
 set(HANDSET_DESKTOP_DIR ${CMAKE_SOURCE_DIR}/desktop)
+
+# A relative link <dir>/<name> to <target> (both under the prefix), made at
+# install time under DESTDIR and listed in the install manifest.
+function(handset_install_link dir name target)
+    file(RELATIVE_PATH relative /${dir} /${target})
+    install(CODE "set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}/${name}\")
+file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}\")
+message(STATUS \"Installing: \${link} -> ${relative}\")
+file(REMOVE_RECURSE \"\${link}\")
+file(CREATE_LINK \"${relative}\" \"\${link}\" SYMBOLIC)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${link}\")" COMPONENT programs)
+endfunction()
+
+install(FILES ${HANDSET_PLATFORM_TEXTS} DESTINATION ${HANDSET_INSTALL_DATADIR} COMPONENT programs)
+function(handset_install_platform_text_links dir)
+    foreach(texts ${HANDSET_PLATFORM_TEXTS})
+        get_filename_component(name ${texts} NAME)
+        handset_install_link(${dir} ${name} ${HANDSET_INSTALL_DATADIR}/${name})
+    endforeach()
+endfunction()
 
 if(TARGET filemanager)
     install(TARGETS filemanager RUNTIME DESTINATION ${HANDSET_INSTALL_APPDIR}/filemanager
             COMPONENT programs)
     file(GLOB HANDSET_FM_CATALOGUES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/filemanager/lang/*.lng)
-    install(FILES ${HANDSET_FM_CATALOGUES} ${HANDSET_PLATFORM_TEXTS}
-            DESTINATION ${HANDSET_INSTALL_APPDIR}/filemanager COMPONENT programs)
+    install(FILES ${HANDSET_FM_CATALOGUES} DESTINATION ${HANDSET_INSTALL_DATADIR}/filemanager
+            COMPONENT programs)
+    foreach(catalogue ${HANDSET_FM_CATALOGUES})
+        get_filename_component(name ${catalogue} NAME)
+        handset_install_link(${HANDSET_INSTALL_APPDIR}/filemanager ${name}
+                             ${HANDSET_INSTALL_DATADIR}/filemanager/${name})
+    endforeach()
+    handset_install_platform_text_links(${HANDSET_INSTALL_APPDIR}/filemanager)
 endif()
 
 if(TARGET Vorlaine)
     install(TARGETS Vorlaine RUNTIME DESTINATION ${HANDSET_INSTALL_APPDIR}/vorlaine
             COMPONENT programs)
-    install(DIRECTORY ${CMAKE_SOURCE_DIR}/vorlaine/img ${CMAKE_SOURCE_DIR}/vorlaine/lang
-                      ${CMAKE_SOURCE_DIR}/vorlaine/skin
-            DESTINATION ${HANDSET_INSTALL_APPDIR}/vorlaine COMPONENT programs)
-    install(FILES ${HANDSET_PLATFORM_TEXTS} DESTINATION ${HANDSET_INSTALL_APPDIR}/vorlaine
-            COMPONENT programs)
+    foreach(dir img lang skin)
+        install(DIRECTORY ${CMAKE_SOURCE_DIR}/vorlaine/${dir} DESTINATION ${HANDSET_INSTALL_DATADIR}/vorlaine
+                COMPONENT programs)
+        handset_install_link(${HANDSET_INSTALL_APPDIR}/vorlaine ${dir} ${HANDSET_INSTALL_DATADIR}/vorlaine/${dir})
+    endforeach()
+    handset_install_platform_text_links(${HANDSET_INSTALL_APPDIR}/vorlaine)
 endif()
 
 # The daemon is not part of the system; the stand-in goes in only when asked
@@ -60,21 +92,10 @@ foreach(script filemanager vorlaine)
     install(PROGRAMS ${CMAKE_BINARY_DIR}/desktop/handset-${script} DESTINATION bin COMPONENT programs)
 endforeach()
 
-# Manual pages and the changelog are compressed, as Debian keeps them; -n
-# leaves the name and time out, so the same text gives the same file.
-find_program(HANDSET_GZIP gzip REQUIRED)
-set(handset_doc_outputs)
 foreach(page handset-filemanager handset-vorlaine)
-    set(out ${CMAKE_BINARY_DIR}/desktop/${page}.1.gz)
-    add_custom_command(OUTPUT ${out}
-                       COMMAND sh -c "\"$1\" -9n -c \"$2\" > \"$3\"" gzip ${HANDSET_GZIP}
-                               ${HANDSET_DESKTOP_DIR}/man/${page}.1 ${out}
-                       DEPENDS ${HANDSET_DESKTOP_DIR}/man/${page}.1 VERBATIM)
-    list(APPEND handset_doc_outputs ${out})
-    install(FILES ${out} DESTINATION share/man/man1 COMPONENT programs)
+    install(FILES ${HANDSET_DESKTOP_DIR}/man/${page}.1 DESTINATION share/man/man1 COMPONENT programs)
 endforeach()
-add_custom_target(handset-manpages ALL DEPENDS ${handset_doc_outputs})
-install(FILES ${HANDSET_DESKTOP_DIR}/copyright DESTINATION share/doc/handset-programs COMPONENT programs)
+install(FILES ${CMAKE_SOURCE_DIR}/debian/copyright DESTINATION share/doc/handset-programs COMPONENT programs)
 
 install(FILES ${HANDSET_DESKTOP_DIR}/icons/handset-filemanager.svg
               ${HANDSET_DESKTOP_DIR}/icons/handset-vorlaine.svg

@@ -10,6 +10,7 @@
 #include "zsoftkey.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 fileDialog::fileDialog()
     : ZPopup(0, nullptr, nullptr, true, 0, 0)
@@ -49,6 +50,11 @@ fileDialog::fileDialog()
     const QRect content = ZGlobal::getContentR(false);
     optionsMenu = new ZOptionsMenu(content, this, nullptr, 0, 55);
     manageMenu = new ZOptionsMenu(content, this, nullptr, 0, 55);
+
+    findPause = new QTimer(this);
+    findPause->setSingleShot(true);
+    connect(findPause, SIGNAL(timeout()), this, SLOT(endFind()));
+    connect(fileList, SIGNAL(keyTyped(QString)), this, SLOT(findTyped(QString)));
 
     listDir(currentDir, ModeBrowse);
 

@@ -2,6 +2,7 @@
 
 #include "folderlisting.h"
 #include "deathdlg.h"
+#include "keypadfind.h"
 #include "res_icon_reader.h"
 #include "zpopup.h"
 
@@ -13,6 +14,7 @@
 #include <thread>
 
 class LanguageCatalogue;
+class QTimer;
 class ZListBox;
 class ZOptionsMenu;
 class ZSoftKey;
@@ -48,6 +50,9 @@ public:
     // folder is being read and lets the rest arrive later (default 100 ms;
     // negative: never waits).
     static void setReadingWait(int ms);
+    // How long a search by name waits for the next key before it ends
+    // (default 1000 ms).
+    static void setFindPause(int ms);
     void buildMenu(int mode);
 
     // The exact name of the entry in the current row (".." for the first row);
@@ -75,6 +80,14 @@ public slots:
     void quit_app();
     void about();
     void obj_selected(int index);
+    void details();
+
+private slots:
+    // A digit, letter or sign typed on the list: the highlight goes to the
+    // next name that begins as typed.
+    void findTyped(const QString &typed);
+    // A second after the last key: the search ends.
+    void endFind();
 
 private:
     struct FolderRead;
@@ -94,6 +107,14 @@ private:
     int firstCheckedRow();
     // The title: the program's name, or what a pending copy or move takes along.
     void showTitle();
+    // The line under the title: what a search typed, that the folder is
+    // being read, how many entries are checked, or the folder.
+    void showInstruction();
+    // How many entries are checked (the ".." row never counts).
+    int checkedEntries() const;
+    // The question before deleting the checked entries of `folder`: how many,
+    // and the first three by name.
+    QString deleteQuestion(const QString &folder, const QStringList &names) const;
     // Fills the list from a reading of the folder, once it is there.
     void showListing(FolderRead &read);
     // Gives the names of `spans` that show with escapes a readable text of
@@ -163,4 +184,8 @@ private:
     int entryRows = 0;
     QHash<int, QString> exactNames;
     Place nextPlace;
+    // The folder rows that follow the ".." row (the files follow them).
+    int folderRows = 0;
+    KeypadFind finder;
+    QTimer *findPause = nullptr;
 };

@@ -36,7 +36,7 @@ void fileDialog::multi_del()
         listDir(currentDir, ModeBrowse);
         return;
     }
-    if (!OperationDialogs::confirm(text("FT_DELETE"), text("FT_CONFIRM_DELETE_MULTI")))
+    if (!OperationDialogs::confirm(text("FT_DELETE"), deleteQuestion(currentDir, checkedNames)))
         return;
 
     const int firstRow = firstCheckedRow();

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
+#include <QTimer>
 
 #include <chrono>
 #include <condition_variable>
@@ -63,9 +64,13 @@ void fileDialog::listDir(const QString &path, int mode)
     buildMenu(mode);
     showTitle();
     stopReading();
+    // A search ends with the rows it searched.
+    finder.clear();
+    findPause->stop();
     fileList->clear();
     exactNames.clear();
     entryRows = 0;
+    folderRows = 0;
 
     auto read = std::make_shared<FolderRead>();
     read->place = std::exchange(nextPlace, Place());
@@ -124,7 +129,7 @@ void fileDialog::listDir(const QString &path, int mode)
     currentDir = FolderListing::resolvedPath(path);
     folderListed = true;
     Handset::FirstPaintReport::setBusy(true);
-    setInstructText(text("FT_READING"));
+    showInstruction();
 }
 
 void fileDialog::showListing(FolderRead &read)
@@ -142,7 +147,7 @@ void fileDialog::showListing(FolderRead &read)
     // and nothing acts on the folder shown before.
     currentDir = listing.absolutePath;
     folderListed = listing.readable;
-    setInstructText(Handset::readableFileName(currentDir));
+    showInstruction();
     if (!listing.readable) {
         // Said in the list itself, on a row that can't be chosen or checked.
         ZListBoxItem *notice = new ZListBoxItem(fileList, QString());
@@ -154,6 +159,7 @@ void fileDialog::showListing(FolderRead &read)
         return;
     }
     entryRows = int(listing.folders.size() + listing.files.size());
+    folderRows = int(listing.folders.size());
     // Looked up while the spans still hold the exact names.
     const int placed = placeRow(listing, read.place, 1 + entryRows);
     showReadably(listing, listing.folders);
@@ -240,7 +246,7 @@ void fileDialog::stopReading()
         folderRead->cancel = true;
         folderRead.reset();
         Handset::FirstPaintReport::setBusy(false);
-        setInstructText(Handset::readableFileName(currentDir));
+        showInstruction();
     }
     reader.join();
 }

@@ -45,6 +45,7 @@ void fileDialog::buildMenu(int mode)
         addEntry(manageMenu, text("FT_DELETE"), this, SLOT(del()));
         addEntry(manageMenu, text("FT_COPY"), this, SLOT(copy()));
         addEntry(manageMenu, text("FT_MOVE"), this, SLOT(move()));
+        addEntry(manageMenu, text("FT_DETAILS"), this, SLOT(details()));
         optionsMenu->insertItem(text("FT_MANAGE"), manageMenu, nullptr, true, -1, -1, false, false, false);
         addEntry(optionsMenu, text("FT_MULTI_SEL"), this, SLOT(multiSelect()));
         break;
@@ -111,8 +112,11 @@ bool fileDialog::folderUsable()
 
 void fileDialog::obj_selected(int index)
 {
-    if (menuMode == ModeMultiSelect)
+    if (menuMode == ModeMultiSelect) {
+        // The select key has just checked or unchecked the row.
+        showInstruction();
         return;
+    }
     if (index == 0) {
         // ".." at the root stays at the root.
         if (currentDir == QLatin1String("/")) {
@@ -179,12 +183,14 @@ void fileDialog::multiSelectAll()
     // The notice of a folder that can't be listed is no entry and takes no mark.
     for (int i = 0; i < fileList->count(); ++i)
         fileList->checkItem(i, fileList->item(i)->isSelectable());
+    showInstruction();
 }
 
 void fileDialog::multiSelectNon()
 {
     for (int i = 0; i < fileList->count(); ++i)
         fileList->checkItem(i, false);
+    showInstruction();
 }
 
 void fileDialog::quit_app()

@@ -16,11 +16,12 @@ esac
 # What building and running needs, and what only the test suite needs on top.
 # The font covers the Japanese names of the demo handset; the Latin and
 # Cyrillic ones are covered by the fonts Qt pulls in. Xvfb and x11vnc serve
-# the phone screen over VNC when there is no display. lintian judges the
-# Debian package in the install test.
-HANDSET_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev dbus)
-HANDSET_DEMO_PACKAGES=(fonts-droid-fallback xvfb x11vnc)
-HANDSET_TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick desktop-file-utils dpkg-dev lintian
+# the phone screen over VNC when there is no display, guarded by a cookie
+# that xauth writes. dpkg-dev brings dpkg-buildflags, which gives the build
+# the distribution's hardening flags.
+HANDSET_BUILD_PACKAGES=(cmake ninja-build g++ dpkg-dev qt6-base-dev qt6-base-dev-tools libgl-dev dbus)
+HANDSET_DEMO_PACKAGES=(fonts-droid-fallback xvfb xauth x11vnc)
+HANDSET_TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick desktop-file-utils
     dosfstools fusefat)
 # The second test run builds with clang's address and undefined-behaviour
 # sanitizers and libFuzzer (their runtimes are in libclang-rt-14-dev);
@@ -48,8 +49,8 @@ handset_missing_packages() {
 # Installs the given packages unless they are all there already. A machine
 # that has them does nothing and needs no network. As root the missing ones
 # are installed with apt-get (the package lists are fetched only when there
-# are none or the first attempt fails); otherwise the one line to run is
-# printed and the script stops.
+# are none or the first attempt fails); otherwise the lines to run (as root
+# through su, or with sudo) are printed and the script stops.
 handset_ensure_packages() {
     if ! command -v dpkg-query >/dev/null 2>&1; then
         handset_say "not a Debian system: cannot check the packages; going on with what is installed"
@@ -60,8 +61,12 @@ handset_ensure_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
 
     if [ "$(id -u)" -ne 0 ]; then
+        # A fresh Debian has no sudo unless it was set up at installation,
+        # so the line for root (through su, with root's password) comes first.
         handset_say "these Debian packages are missing: ${missing[*]}"
-        handset_say "install them with the line below, then run this script again:"
+        handset_say "install them as root, then run this script again:"
+        printf "su -c 'apt-get install -y %s'\n" "${missing[*]}"
+        handset_say "or, where sudo is set up for you:"
         printf 'sudo apt-get install -y %s\n' "${missing[*]}"
         exit 1
     fi
@@ -102,7 +107,7 @@ handset_build_sanitized() {
     fi
     if [ ! -f "$dir/CMakeCache.txt" ]; then
         options+=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+                  -DCMAKE_CXX_COMPILER=clang++)
     fi
     cmake -S "$HANDSET_REPO" -B "$dir" "${options[@]}" ||
         handset_die "configuring the sanitized tree into $dir failed"

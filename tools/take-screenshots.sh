@@ -17,6 +17,8 @@ set -euo pipefail
 HANDSET_SCRIPT=take-screenshots.sh
 # shellcheck source=scripts/common.sh
 . "$(dirname "$0")/../scripts/common.sh"
+# shellcheck source=scripts/private-display.sh
+. "$HANDSET_REPO/scripts/private-display.sh"
 cd "$HANDSET_REPO"
 
 usage() {
@@ -64,7 +66,7 @@ mkdir -p -- "$out"
 out=$(cd "$out" && pwd)
 
 handset_ensure_packages "${HANDSET_BUILD_PACKAGES[@]}" "${HANDSET_DEMO_PACKAGES[@]}" \
-    xvfb xdotool imagemagick fonts-dejavu-core
+    xvfb xauth xdotool imagemagick fonts-dejavu-core
 handset_build
 bin=$BUILD_DIR/bin
 
@@ -76,7 +78,6 @@ demo=$work/h
 mkdir -p -- "$work/runtime"
 chmod 700 -- "$work/runtime"
 x_pid=
-x_display=
 bus_pid=
 program_pid=
 
@@ -111,43 +112,19 @@ wait_gone() {
     wait "$pid" 2>/dev/null || true
 }
 
-# A virtual screen of the phone's size. It picks a free display itself and
-# writes the number to the descriptor given. Without a lock file and with
-# the abstract socket only, nothing is left in /tmp even if it is killed;
-# a server that refuses that gets the ordinary socket, removed by stop_x.
+# A virtual screen of the phone's size that only this user can reach
+# (scripts/private-display.sh); its cookie lies in the run's folder.
 start_x() {
-    local fifo number='' attempt
-    fifo=$work/displayfd
-    for attempt in abstract socket; do
-        rm -f -- "$fifo"
-        mkfifo -- "$fifo"
-        if [ "$attempt" = abstract ]; then
-            Xvfb -displayfd 3 -nolock -nolisten tcp -nolisten unix -screen 0 240x320x24 \
-                3>"$fifo" >"$work/xvfb.log" 2>&1 &
-        else
-            Xvfb -displayfd 3 -nolisten tcp -screen 0 240x320x24 3>"$fifo" >>"$work/xvfb.log" 2>&1 &
-        fi
-        x_pid=$!
-        number=$(timeout 15 head -n 1 "$fifo" || true)
-        rm -f -- "$fifo"
-        [ -n "$number" ] && break
-        stop_x
-    done
-    [ -n "$number" ] || handset_die "the virtual screen did not start: $(cat "$work/xvfb.log")"
-    x_display=$number
-    export DISPLAY=:$number
+    mkdir -p -m 700 -- "$work/x" || handset_die "cannot make a private folder for the screen's cookie"
+    handset_start_display "$work/x" 240x320x24 "$work/xvfb.log" ||
+        handset_die "the virtual screen did not start: $(cat "$work/xvfb.log")"
+    x_pid=$handset_display_pid
 }
 
 stop_x() {
     [ -n "$x_pid" ] || return 0
-    kill "$x_pid" 2>/dev/null || true
-    wait_gone "$x_pid"
+    handset_stop_display
     x_pid=
-    if [ -n "$x_display" ]; then
-        # Only a server that was killed outright leaves these; they are ours.
-        rm -f -- "/tmp/.X11-unix/X$x_display" "/tmp/.X$x_display-lock"
-        x_display=
-    fi
 }
 
 # A session bus of the run's own: the settings program and its daemon must
@@ -174,7 +151,7 @@ program_env() {
         done
     fi
     env -i HOME="$work" PATH="$path" LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" \
-        DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb EZX_ROOT="$demo" \
+        DISPLAY="$DISPLAY" XAUTHORITY="$XAUTHORITY" QT_QPA_PLATFORM=xcb EZX_ROOT="$demo" \
         ${DBUS_SESSION_BUS_ADDRESS:+DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS"} "$@"
 }
 
@@ -463,7 +440,17 @@ draw_keymap() {
     [ -f "$screen" ] || handset_die "draw the key map after the file manager's screenshots: $screen is missing"
     # The screen sits at x 190-430, y 42-362: the highlighted row (Documents)
     # at y 128-150, the soft-key bar at y 338-362.
-    convert -size 620x400 xc:white \
+    # Below the screen, the keypad's digit keys with their letters.
+    local keypad=() x digit
+    local letters=(abc def ghi jkl mno pqrs tuv wxyz)
+    for digit in 2 3 4 5 6 7 8 9; do
+        x=$((12 + (digit - 2) * 75))
+        keypad+=(-fill '#f2f2f2' -stroke '#333333' -strokewidth 1
+                 -draw "roundrectangle $x,402 $((x + 66)),432 5,5"
+                 -stroke none -fill '#222222' -pointsize 15 -draw "text $((x + 8)),423 '$digit'"
+                 -pointsize 11 -draw "text $((x + 24)),422 '${letters[digit - 2]}'")
+    done
+    convert -size 620x490 xc:white \
         \( "$screen" -bordercolor '#333333' -border 2 \) -geometry +188+40 -composite \
         -fill none -stroke '#c0392b' -strokewidth 2 \
         -draw 'rectangle 191,128 429,150' -draw 'line 429,139 472,139' \
@@ -494,6 +481,14 @@ draw_keymap() {
         -draw "text 12,266 'yes or OK, the'" \
         -draw "text 12,282 'right key no.'" \
         -draw "text 12,384 'A click on a row or a soft key does the same.'" \
+        -draw "text 478,226 'A digit key jumps'" \
+        -draw "text 478,242 'to the first name'" \
+        -draw "text 478,258 'with one of its'" \
+        -draw "text 478,274 'letters (below).'" \
+        "${keypad[@]}" \
+        -fill '#222222' -font DejaVu-Sans -pointsize 12 \
+        -draw "text 12,456 'The same key again within a second: the next such name. Another key: the'" \
+        -draw "text 12,472 'next letter (2 then 6: a, b or c, then m, n or o). A keyboard letter finds itself.'" \
         -strip "$out/keymap.png"
     handset_say "wrote ${out#"$HANDSET_REPO"/}/keymap.png"
 }

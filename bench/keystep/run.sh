@@ -8,14 +8,14 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$repo/build}
 need=()
-for pkg in libxtst-dev libxdamage-dev libxfixes-dev pkg-config xvfb; do
+for pkg in libxtst-dev libxdamage-dev libxfixes-dev pkg-config xvfb xauth; do
     dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
     if [ "$(id -u)" = 0 ]; then
         apt-get install -y --no-install-recommends "${need[@]}"
     else
-        echo "bench/keystep/run.sh: please run: sudo apt-get install ${need[*]}" >&2
+        echo "bench/keystep/run.sh: please run as root: apt-get install ${need[*]} (or with sudo)" >&2
         exit 1
     fi
 fi

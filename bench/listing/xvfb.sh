@@ -9,11 +9,11 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$repo/build}
-if ! command -v Xvfb >/dev/null; then
+if ! command -v Xvfb >/dev/null || ! command -v xauth >/dev/null; then
     if [ "$(id -u)" = 0 ]; then
-        apt-get install -y --no-install-recommends xvfb
+        apt-get install -y --no-install-recommends xvfb xauth
     else
-        echo "bench/listing/xvfb.sh: please run: sudo apt-get install xvfb" >&2
+        echo "bench/listing/xvfb.sh: please run as root: apt-get install xvfb xauth (or with sudo)" >&2
         exit 1
     fi
 fi

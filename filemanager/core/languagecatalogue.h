@@ -18,10 +18,11 @@ public:
 
     // The file this catalogue reads (or would read), composed as on load.
     QByteArray catalogueFileName() const;
+    // The language code the catalogue is chosen by ("de-de").
+    static QByteArray languageCode();
 
 private:
     void load();
-    static QByteArray languageCode();
 
     char *contents = nullptr;
     const char *programPath = nullptr;

@@ -25,6 +25,14 @@ QString HandsetTextPopup::text() const
     return m_text->text();
 }
 
+void HandsetTextPopup::setText(const QString &text)
+{
+    if (m_text->text() == text)
+        return;
+    m_text->setText(text);
+    m_text->updateGeometry();
+}
+
 void HandsetTextPopup::closeAfter(int ms, void (ZPopup::*close)())
 {
     if (ms <= 0)

@@ -14,6 +14,8 @@ public:
     ~HandsetTextPopup() override;
 
     QString text() const;
+    // Replaces the text while the popup shows (a figure that grows).
+    void setText(const QString &text);
 
 protected:
     HandsetTextPopup(const QString &title, const QString &text, QWidget *parent, const char *name, bool modal,

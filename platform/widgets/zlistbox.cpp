@@ -6,6 +6,7 @@
 #include "zsettingitem.h"
 
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -184,6 +185,8 @@ void ZListBox::takeItem(ZListBoxItem *item)
 
 void ZListBox::removeRow(int i)
 {
+    if (m_rows[size_t(i)].flags & Checked)
+        --m_checkedCount;
     m_rows.erase(m_rows.begin() + i);
     renumberObjects(i);
     if (m_current == i)
@@ -222,6 +225,7 @@ void ZListBox::clear()
     m_chunks.clear();
     m_icons.resize(1);
     m_checkedCache.clear();
+    m_checkedCount = 0;
     dropTextLayouts();
     m_current = -1;
     m_pressedRow = -1;
@@ -281,6 +285,18 @@ QString ZListBox::rowText(int index, int subItem) const
     return row.sub == subItem ? bulkText(row).toString() : QString();
 }
 
+QStringView ZListBox::rowTextView(int index, int subItem) const
+{
+    if (index < 0 || index >= count() || objectAt(index))
+        return QStringView();
+    const Row &row = m_rows[size_t(index)];
+    if (row.sub != subItem)
+        return QStringView();
+    const QStringView text = bulkText(row);
+    // An empty view that is not null: the row is there and has no text.
+    return text.isNull() ? QStringView(u"", 0) : text;
+}
+
 void ZListBox::setCurrentItem(int index)
 {
     // -1 is "no current row".
@@ -310,6 +326,7 @@ void ZListBox::checkItem(int index, bool checked)
     if (bool(row.flags & Checked) == checked)
         return;
     row.flags = checked ? quint8(row.flags | Checked) : quint8(row.flags & ~Checked);
+    m_checkedCount += checked ? 1 : -1;
     if (hasCheckBoxes())
         updateRow(index);
 }
@@ -610,9 +627,36 @@ void ZListBox::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     default:
-        // Soft keys and anything else go on to the window.
-        event->ignore();
+        break;
     }
+    static const QMetaMethod typed = QMetaMethod::fromSignal(&ZListBox::keyTyped);
+    if (isSignalConnected(typed)) {
+        const QString text = typedText(event);
+        if (!text.isEmpty()) {
+            emit keyTyped(text);
+            event->accept();
+            return;
+        }
+    }
+    // Soft keys and anything else go on to the window.
+    event->ignore();
+}
+
+QString ZListBox::typedText(const QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return QString();
+    // A keypad may send its digits without a text.
+    if (event->text().isEmpty() && event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9)
+        return QString(QChar(u'0' + (event->key() - Qt::Key_0)));
+    const QString text = event->text();
+    for (const QChar c : text) {
+        if (!c.isPrint() && !c.isSurrogate())
+            return QString();
+        if (c.isSpace())
+            return QString();
+    }
+    return text;
 }
 
 void ZListBox::mousePressEvent(QMouseEvent *event)

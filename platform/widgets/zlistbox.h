@@ -60,12 +60,17 @@ public:
     int index(const ZListBoxItem *item) const;
     // Sub-item `subItem`'s first text, without making the row an object.
     QString rowText(int index, int subItem) const;
+    // The same text as a view into the list's buffer, valid until the rows
+    // change; null for a row that is an object (ask rowText() then).
+    QStringView rowTextView(int index, int subItem) const;
 
     int currentItem() const { return m_current; }
     void setCurrentItem(int index);
 
     void checkItem(int index, bool checked);
     bool isChecked(int index) const;
+    // How many rows are checked, counted as they change.
+    int checkedCount() const { return m_checkedCount; }
     // The checked rows in list order. The list keeps the returned list; the
     // caller must not free it, and it is valid until the next call.
     QList<ZListBoxItem *> *itemsChecked();
@@ -86,6 +91,10 @@ signals:
     void returnPressed(int index);
     void returnPressed(ZSettingItem *item);
     void highlighted(int index);
+    // A digit, letter or sign typed on the list (a keypad digit, a key of a
+    // keyboard), for a window that finds rows by their names. Taken only
+    // when something is connected.
+    void keyTyped(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -115,6 +124,9 @@ private:
     void scheduleScrollBarUpdate();
     void updateRow(int index);
     int moveCurrent(int from, int step) const;
+    // What the key types for keyTyped(); empty for a key that types nothing
+    // or is held with Ctrl, Alt or Meta.
+    static QString typedText(const QKeyEvent *event);
     int visibleRows() const;
     int rowAt(const QPoint &viewportPos) const;
     bool isActivatable(int index) const;
@@ -145,6 +157,7 @@ private:
     QHash<int, RowText> m_layouts;
     int m_layoutWidth = -1;
     int m_current = -1;
+    int m_checkedCount = 0;
     int m_rowHeight = 22;
     int m_pressedRow = -1;
     // Changes whenever rows are removed or move, so that activation can tell

@@ -150,7 +150,8 @@ void tst_bytenames::operations_data()
                                   << QStringList{"caf\\xE8.jpg", QString(254, 'n') + "\\xE9", "new\nline\\xFC"}
                                   << "src\\xA7 -> ";
     QTest::newRow("delete-checked") << "delete-checked" << QStringList{"caf\\xE9.jpg", "\\xFF\\xFE dir"}
-                                    << QStringList{"caf\\xE9.jpg", "\\xFF\\xFE dir"} << "FT_CONFIRM_DELETE_MULTI";
+                                    << QStringList{"caf\\xE9.jpg", "\\xFF\\xFE dir"}
+                                    << "FT_CONFIRM_DELETE_MULTI \\xFF\\xFE dir/, caf\\xE9.jpg";
 }
 
 void tst_bytenames::operations()

@@ -43,6 +43,8 @@ const QSet<QByteArray> &prefixKeys()
         "FT_LOG_RESTORED", "FT_LOG_INCOMPLETE", "FT_LOG_SOURCE_LEFT", "FT_LOG_FAILED",
         "FT_COPY_PENDING", "FT_MOVE_PENDING", "FT_NO_PROGRAM",
         "FT_LOG_STOPPED", "FT_LOG_NOT_RUN", "FT_LOG_ENTRY_FAILED",
+        "FT_FIND", "FT_ENTRY_GONE", "FT_DETAIL_NAME", "FT_DETAIL_KIND", "FT_DETAIL_TARGET", "FT_DETAIL_SIZE",
+        "FT_DETAIL_ENTRIES", "FT_DETAIL_MODIFIED", "FT_DETAIL_PERMISSIONS", "FT_DETAIL_FREE",
     };
     return keys;
 }
@@ -204,7 +206,7 @@ void tst_catalogues::windowSpeaksLanguage()
     const QStringList browse = {
         t("FT_MKDIR") + " -> createDir()",
         t("FT_MANAGE") + " -> [" + t("FT_RENAME") + " -> rename(), " + t("FT_DELETE") + " -> del(), "
-            + t("FT_COPY") + " -> copy(), " + t("FT_MOVE") + " -> move()]",
+            + t("FT_COPY") + " -> copy(), " + t("FT_MOVE") + " -> move(), " + t("FT_DETAILS") + " -> details()]",
         t("FT_MULTI_SEL") + " -> multiSelect()",
         t("FT_ABOUT") + " -> about()",
         t("FT_QUIT") + " -> quit_app()",

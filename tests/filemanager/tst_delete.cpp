@@ -25,6 +25,8 @@ private slots:
     void checkedEntries();
     void nothingChecked();
     void declinedCheckedEntries();
+    void checkedQuestion_data();
+    void checkedQuestion();
     void failingRemoval();
 
 private:
@@ -162,7 +164,8 @@ void tst_delete::checkedEntries()
     QVERIFY(chooseMenu(w, {"FT_MANAGE", "FT_DELETE"}));
     QVERIFY(yes.wasAnswered());
     QCOMPARE(yes.seenTitle(), QString("FT_DELETE"));
-    QCOMPARE(yes.seenText(), QString("FT_CONFIRM_DELETE_MULTI"));
+    QCOMPARE(yes.seenText(), checkAll ? QString("FT_CONFIRM_DELETE_MULTI tree/, one.txt, two.txt")
+                                      : QString("FT_CONFIRM_DELETE_MULTI tree/, two.txt"));
 
     QStringList removed = names;
     removed.removeAll("..");
@@ -215,6 +218,60 @@ void tst_delete::declinedCheckedEntries()
         if (w->listBox()->isChecked(i))
             checked.append(w->listBox()->item(i)->getSubItemText(w->nameColumnIndex(), 0, true));
     QCOMPARE(checked, (QStringList{"tree", "one.txt"}));
+}
+
+void tst_delete::checkedQuestion_data()
+{
+    QTest::addColumn<QStringList>("checked");   // "*" for Check all
+    QTest::addColumn<QString>("question");
+
+    QTest::newRow("one-file") << QStringList{"delta"} << "Delete 1 entry for good? delta";
+    QTest::newRow("one-folder") << QStringList{"beta"} << "Delete 1 entry for good? beta/";
+    QTest::newRow("three") << QStringList{"two.txt", "alpha", "delta"}
+                           << "Delete 3 entries for good? alpha/, delta, two.txt";
+    QTest::newRow("four") << QStringList{"beta", "tree", "one.txt", "two.txt"}
+                          << "Delete 4 entries for good? beta/, tree/, one.txt and 1 more";
+    QTest::newRow("five") << QStringList{"alpha", "beta", "delta", "gamma", "two.txt"}
+                          << "Delete 5 entries for good? alpha/, beta/, delta and 2 more";
+    // The ".." row is checked too, but never counted.
+    QTest::newRow("check-all") << QStringList{"*"} << "Delete 8 entries for good? alpha/, beta/, tree/ and 5 more";
+    QTest::newRow("up-row-and-one") << QStringList{"..", "gamma"} << "Delete 1 entry for good? gamma";
+    QTest::newRow("link-to-folder") << QStringList{"link"} << "Delete 1 entry for good? link/";
+}
+
+// The question names how many entries go and the first three of them in
+// list order, folders with a "/"; No leaves them all.
+void tst_delete::checkedQuestion()
+{
+    QFETCH(QStringList, checked);
+    QFETCH(QString, question);
+    QVERIFY(writeFile(m_root->path() + "/programs/fm_en-us.lng",
+                      "FT_CONFIRM_DELETE_MULTI = Delete %1 entries for good?\n"
+                      "FT_CONFIRM_DELETE_ONE = Delete 1 entry for good?\n"
+                      "FT_AND_MORE = and %1 more\nFT_AND_MORE_ONE = and 1 more\n"
+                      "FT_MULTI_SEL = multi\nFT_SEL_ALL = all\nFT_MANAGE = manage\nFT_DELETE = delete\n"));
+    QVERIFY(QDir().mkpath(m_dir + "/alpha"));
+    QVERIFY(QDir().mkpath(m_dir + "/beta"));
+    for (const char *file : {"delta", "gamma", "epsilon"})
+        QVERIFY(writeFile(m_dir + "/" + file, "x"));
+    if (QString(QTest::currentDataTag()) == "link-to-folder")
+        QVERIFY(QFile::link(m_dir + "/alpha", m_dir + "/link"));
+    QVERIFY(openWindow(m_dir));
+    fileDialog *w = m_window.get();
+    QVERIFY(chooseMenu(w, {"multi"}));
+    if (checked == QStringList{"*"})
+        QVERIFY(chooseMenu(w, {"all"}));
+    else
+        QVERIFY(checkRows(w, checked));
+    const QStringList before = tree(m_dir);
+    StdoutCapture out;
+    ModalAnswer no(pressRight());
+    QVERIFY(chooseMenu(w, {"manage", "delete"}));
+    QVERIFY(no.wasAnswered());
+    QCOMPARE(no.seenTitle(), QString("delete"));
+    QCOMPARE(no.seenText(), question);
+    QCOMPARE(out.commandCount(), 0);
+    QCOMPARE(tree(m_dir), before);
 }
 
 void tst_delete::failingRemoval()

@@ -71,7 +71,7 @@ void TestFileDialog::withoutArguments()
     QCOMPARE(menuEntries(window->options()),
              (QStringList{QStringLiteral("[FT_MKDIR] -> createDir()"),
                           QStringLiteral("[FT_MANAGE] -> [[FT_RENAME] -> rename(), [FT_DELETE] -> del(), "
-                                         "[FT_COPY] -> copy(), [FT_MOVE] -> move()]"),
+                                         "[FT_COPY] -> copy(), [FT_MOVE] -> move(), [FT_DETAILS] -> details()]"),
                           QStringLiteral("[FT_MULTI_SEL] -> multiSelect()"), QStringLiteral("[FT_ABOUT] -> about()"),
                           QStringLiteral("[FT_QUIT] -> quit_app()")}));
     QCOMPARE(window->options()->submenu(1), window->manage());

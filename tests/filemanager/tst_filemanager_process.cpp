@@ -55,6 +55,7 @@ void TestFileManagerProcess::startsWithCatalogueBesideIt_data()
                           "liblc --debug--: error get key 'FT_RENAME'",
                           "liblc --debug--: error get key 'FT_COPY'",
                           "liblc --debug--: error get key 'FT_MOVE'",
+                          "liblc --debug--: error get key 'FT_DETAILS'",
                           "liblc --debug--: error get key 'FT_MANAGE'",
                           "liblc --debug--: error get key 'FT_MULTI_SEL'",
                           "liblc --debug--: error get key 'FT_ABOUT'"};

@@ -72,12 +72,12 @@ bool tst_fm_xdotool::pressAsIs(const QStringList &keyNames)
 
 QList<QByteArray> tst_fm_xdotool::visibleWindows()
 {
-    return TestSupport::visibleWindows(m_display.name(), "filemanager");
+    return TestSupport::visibleWindows(m_display, "filemanager");
 }
 
 bool tst_fm_xdotool::waitForWindows(int count, const QByteArray &notThis)
 {
-    return TestSupport::waitForWindows(m_display.name(), "filemanager", count, notThis);
+    return TestSupport::waitForWindows(m_display, "filemanager", count, notThis);
 }
 
 bool tst_fm_xdotool::startProgram(QProcess &program, const QString &handsetRoot, const QString &work)

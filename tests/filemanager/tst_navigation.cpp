@@ -42,6 +42,7 @@ private slots:
     void targetModeKeepsMenuWhileWalking();
     void multiSelectRowsDoNotNavigate();
     void checkAllAndNone();
+    void checkedCount();
     void openFile();
     void openFileAtRoot();
     void vanishedFile();
@@ -99,7 +100,7 @@ void runManageEntry(fileDialog *window, const QString &row, int manageIndex, int
 
 const QString browseMenu = QStringLiteral(
     "[FT_MKDIR] -> createDir()|[FT_MANAGE] -> [[FT_RENAME] -> rename(), [FT_DELETE] -> del(), "
-    "[FT_COPY] -> copy(), [FT_MOVE] -> move()]|[FT_MULTI_SEL] -> multiSelect()|[FT_ABOUT] -> about()|"
+    "[FT_COPY] -> copy(), [FT_MOVE] -> move(), [FT_DETAILS] -> details()]|[FT_MULTI_SEL] -> multiSelect()|[FT_ABOUT] -> about()|"
     "[FT_QUIT] -> quit_app()");
 
 }
@@ -293,6 +294,39 @@ void TestNavigation::checkAllAndNone()
     runMenuEntry(window.get(), 2);
     QCOMPARE(rowChecks(window.get()), QList<bool>(5, false));
     QCOMPARE(window->currentFolder(), m_dir);
+}
+
+// The line under the title counts the checked entries at every change, the
+// ".." row left out; with none checked it names the folder.
+void TestNavigation::checkedCount()
+{
+    QVERIFY(writeFile(m_work + QLatin1String("/fm_en-us.lng"),
+                      bracketCatalogue(allKeys(), {"FT_CHECKED", "FT_CHECKED_ONE"})
+                          + "FT_CHECKED = %1 checked\nFT_CHECKED_ONE = one checked\n"));
+    auto window = startWindow(m_work, {m_dir});
+    runMenuEntry(window.get(), 2);
+    QCOMPARE(window->mode(), int(fileDialog::ModeMultiSelect));
+    QCOMPARE(window->instructText(), m_dir);
+    activateRow(window.get(), QStringLiteral("a"));
+    QCOMPARE(window->instructText(), QStringLiteral("one checked"));
+    activateRow(window.get(), QStringLiteral("file.txt"));
+    QCOMPARE(window->instructText(), QStringLiteral("2 checked"));
+    activateRow(window.get(), QStringLiteral("a"));
+    QCOMPARE(window->instructText(), QStringLiteral("one checked"));
+    activateRow(window.get(), QStringLiteral(".."));
+    QCOMPARE(window->instructText(), QStringLiteral("one checked"));
+    runMenuEntry(window.get(), 1);
+    QCOMPARE(rowChecks(window.get()), QList<bool>(5, true));
+    QCOMPARE(window->instructText(), QStringLiteral("4 checked"));
+    activateRow(window.get(), QStringLiteral(".."));
+    QCOMPARE(window->instructText(), QStringLiteral("4 checked"));
+    runMenuEntry(window.get(), 2);
+    QCOMPARE(window->instructText(), m_dir);
+    // Back in browsing, nothing is counted.
+    runMenuEntry(window.get(), 1);
+    press(window.get(), Qt::Key_F2);
+    QCOMPARE(window->mode(), int(fileDialog::ModeBrowse));
+    QCOMPARE(window->instructText(), m_dir);
 }
 
 void TestNavigation::openFile()

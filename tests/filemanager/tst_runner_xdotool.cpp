@@ -122,7 +122,7 @@ void tst_runner_xdotool::endedDuringACopy()
     QVERIFY(keys({"Down", "Down", "Down", "F1", "Down", "Return", "Down", "Down", "Return"}));
     QVERIFY(keys({"Down", "Down", "Return", "F1", "Down", "Return"}));
     // The question is up and holds the focus before its Yes.
-    QVERIFY(TestSupport::waitForWindows(m_display.name(), "filemanager", 2));
+    QVERIFY(TestSupport::waitForWindows(m_display, "filemanager", 2));
     QVERIFY(keys({"F1"}));
     QVERIFY2(TestSupport::waitFor([&] { return QFile::exists(pids); }, 10000), program.readAllStandardError().constData());
     const int slowCp = TestSupport::readFile(pids).trimmed().toInt();

@@ -1,22 +1,22 @@
 #!/bin/bash
-# Installs the build tree into a temporary prefix and checks what lands where,
-# validates the menu entries and starts both programs from their Exec lines as
-# a user's menu would. Where dpkg-deb is at hand it also packs the tree with
-# cpack, reads the package's fields and file list, unpacks it and starts the
-# programs from the unpacked tree.
+# Installs the build tree into a temporary prefix and checks what lands where
+# (the programs under libexec/, their read-only data under share/ with links
+# beside the programs), validates the menu entries and starts both programs
+# from their Exec lines as a user's menu would. The Debian package is built
+# from debian/ and checked by hand (debian/README.source).
 #
-#   test_installtree.sh <build folder> <source folder> <cmake> <cpack>
+#   test_installtree.sh <build folder> <source folder> <cmake>
 #
 # Everything it writes goes into one temporary folder, apart from the install
-# manifests that `cmake --install` and cpack always write into the build
-# folder: those are put back as they were at the end.
+# manifests that `cmake --install` always writes into the build folder: those
+# are put back as they were at the end.
 set -u
 
-if [ $# -ne 4 ]; then
-    echo "usage: $0 <build folder> <source folder> <cmake> <cpack>" >&2
+if [ $# -ne 3 ]; then
+    echo "usage: $0 <build folder> <source folder> <cmake>" >&2
     exit 2
 fi
-build=$1 source=$2 cmake=$3 cpack=$4
+build=$1 source=$2 cmake=$3
 
 # A private session bus, so that no daemon of another test holds the channel.
 if [ -z "${HANDSET_INSTALL_TEST_BUS:-}" ]; then
@@ -79,25 +79,29 @@ expected_files() {
     local file
     echo bin/handset-filemanager
     echo bin/handset-vorlaine
-    echo lib/handset/filemanager/filemanager
+    echo libexec/handset/filemanager/filemanager
     for file in "$source"/filemanager/lang/*.lng; do
-        echo "lib/handset/filemanager/${file##*/}"
+        echo "libexec/handset/filemanager/${file##*/}"
+        echo "share/handset/filemanager/${file##*/}"
     done
     for file in "$source"/platform/lang/platform_texts_*.txt; do
-        echo "lib/handset/filemanager/${file##*/}"
-        echo "lib/handset/vorlaine/${file##*/}"
+        echo "libexec/handset/filemanager/${file##*/}"
+        echo "libexec/handset/vorlaine/${file##*/}"
+        echo "share/handset/${file##*/}"
     done
-    echo lib/handset/vorlaine/Vorlaine
-    (cd "$source/vorlaine" && find img lang skin -type f) | sed 's|^|lib/handset/vorlaine/|'
-    [ "$1" = 1 ] && echo lib/handset/vorlaine/Ravik
+    echo libexec/handset/vorlaine/Vorlaine
+    echo libexec/handset/vorlaine/img
+    echo libexec/handset/vorlaine/lang
+    echo libexec/handset/vorlaine/skin
+    (cd "$source/vorlaine" && find img lang skin -type f) | sed 's|^|share/handset/vorlaine/|'
+    [ "$1" = 1 ] && echo libexec/handset/vorlaine/Ravik
     echo share/applications/handset-filemanager.desktop
     echo share/applications/handset-vorlaine.desktop
     echo share/icons/hicolor/scalable/apps/handset-filemanager.svg
     echo share/icons/hicolor/scalable/apps/handset-vorlaine.svg
-    echo share/man/man1/handset-filemanager.1.gz
-    echo share/man/man1/handset-vorlaine.1.gz
+    echo share/man/man1/handset-filemanager.1
+    echo share/man/man1/handset-vorlaine.1
     echo share/doc/handset-programs/copyright
-    echo share/doc/handset-programs/changelog.gz
 }
 
 check_file_list() { # <what> <daemon 0|1> <file with the actual list>
@@ -111,18 +115,36 @@ check_tree() { # <what> <prefix> <daemon 0|1>
     local what=$1 prefix=$2 file
     (cd "$prefix" && find . -type f -o -type l) | sed 's|^\./||' >"$tmp/actual.list"
     check_file_list "$what" "$3" "$tmp/actual.list"
-    for file in bin/handset-filemanager bin/handset-vorlaine lib/handset/filemanager/filemanager \
-        lib/handset/vorlaine/Vorlaine; do
+    for file in bin/handset-filemanager bin/handset-vorlaine libexec/handset/filemanager/filemanager \
+        libexec/handset/vorlaine/Vorlaine; do
         [ -f "$prefix/$file" ] && [ -x "$prefix/$file" ] || fail "$what: $file is not an executable file"
     done
+    # Read-only data lies under share/ as files; the program folders link to
+    # it with relative links, so the tree works wherever it is unpacked.
     for file in "$source"/filemanager/lang/*.lng; do
-        cmp -s -- "$file" "$prefix/lib/handset/filemanager/${file##*/}" ||
-            fail "$what: the catalogue ${file##*/} is not beside the file manager as it stands in the sources"
+        check_data_link "$what" "$prefix" "libexec/handset/filemanager/${file##*/}" \
+            "share/handset/filemanager/${file##*/}" "$file"
+    done
+    for file in "$source"/platform/lang/platform_texts_*.txt; do
+        for program in filemanager vorlaine; do
+            check_data_link "$what" "$prefix" "libexec/handset/$program/${file##*/}" "share/handset/${file##*/}" "$file"
+        done
     done
     for file in img lang skin; do
-        diff -r -- "$source/vorlaine/$file" "$prefix/lib/handset/vorlaine/$file" >/dev/null ||
-            fail "$what: $file/ beside Vorlaine differs from the sources"
+        check_data_link "$what" "$prefix" "libexec/handset/vorlaine/$file" "share/handset/vorlaine/$file" \
+            "$source/vorlaine/$file"
     done
+    [ -z "$(find "$prefix/share" -type f -perm /111)" ] ||
+        fail "$what: executable files under share/: $(find "$prefix/share" -type f -perm /111)"
+}
+
+check_data_link() { # <what> <prefix> <link> <target under the prefix> <source>
+    local what=$1 prefix=$2 link=$3 target=$4 want
+    want=$(realpath -m -s --relative-to="$(dirname "/$link")" "/$target")
+    if [ ! -L "$prefix/$link" ] || [ -L "$prefix/$target" ] || [ "$(readlink -- "$prefix/$link")" != "$want" ]; then
+        fail "$what: $link is not the relative link $want to $target but '$(readlink -- "$prefix/$link")'"
+    fi
+    diff -r -- "$5" "$prefix/$target" >/dev/null || fail "$what: $target differs from the sources' $5"
 }
 
 # Splits the Exec value of a menu entry into arguments as a launcher does:
@@ -247,7 +269,7 @@ program_env() { tr '\0' '\n' <"/proc/$pid/environ" | sed -n "s/^$1=//p"; }
 check_filemanager() { # <what> <prefix> <root> [<language code, default de-de>]
     local what=$1 folder code=${4:-de-de}
     start_from_entry "$what" "$2/share/applications/handset-filemanager.desktop" "$3" filemanager || return
-    folder=$(cd "$2/lib/handset/filemanager" && pwd -P)
+    folder=$(cd "$2/libexec/handset/filemanager" && pwd -P)
     [ "$(program_arg0)" = "$folder/filemanager" ] ||
         fail "$what: the file manager runs as '$(program_arg0)', not by its full path $folder/filemanager"
     [ "$(program_arg1)" = "$HOME" ] ||
@@ -262,17 +284,20 @@ check_filemanager() { # <what> <prefix> <root> [<language code, default de-de>]
 # The settings program runs from the user's folder of links to the installed
 # files, so that its config.ini and the daemon's log land there.
 check_vorlaine() { # <what> <prefix> <root> <daemon installed 0|1>
-    local what=$1 folder name
+    local what=$1 folder data name
     start_from_entry "$what" "$2/share/applications/handset-vorlaine.desktop" "$3" vorlaine || return
-    folder=$(cd "$2/lib/handset/vorlaine" && pwd -P)
+    folder=$(cd "$2/libexec/handset/vorlaine" && pwd -P)
+    data=$(cd "$2/share/handset/vorlaine" && pwd -P)
     [ "$(program_arg0)" = "$userfolder/Vorlaine" ] ||
         fail "$what: Vorlaine runs as '$(program_arg0)', not from the user's folder $userfolder"
     [ "$(program_env RAVIK_LOG)" = "$userfolder/ravik.log" ] ||
         fail "$what: Vorlaine runs with RAVIK_LOG='$(program_env RAVIK_LOG)', not the user's folder"
     stop_program
-    for name in Vorlaine img skin; do
-        [ "$(readlink -- "$userfolder/$name")" = "$folder/$name" ] ||
-            fail "$what: $userfolder/$name is not a link to $folder/$name"
+    [ "$(readlink -- "$userfolder/Vorlaine")" = "$folder/Vorlaine" ] ||
+        fail "$what: $userfolder/Vorlaine is not a link to $folder/Vorlaine"
+    for name in img skin; do
+        [ "$(readlink -- "$userfolder/$name")" = "$data/$name" ] ||
+            fail "$what: $userfolder/$name is not a link to the shared data $data/$name"
     done
     if [ "$4" = 1 ]; then
         [ "$(readlink -- "$userfolder/Ravik")" = "$folder/Ravik" ] ||
@@ -306,81 +331,31 @@ done
 mv -- "$cfg.away" "$cfg"
 check_vorlaine "the install tree" "$prefix" "" "$daemon"
 
+# A user's folder made by an installation that kept the data beside the
+# program: its links are pointed at the shared data, a folder the user put in
+# place of a link stays theirs, and the paths config.ini stores still name
+# files that are there.
+skin=$(cd "$source/vorlaine/skin" && ls | head -n 1)
+ln -sfn -- "$prefix/libexec/handset/vorlaine/img" "$userfolder/img"
+ln -sfn -- "$prefix/libexec/handset/vorlaine/skin" "$userfolder/skin"
+rm -f -- "$userfolder/lang"
+mkdir -p "$userfolder/lang"
+printf '[LANGUAGE]\nMAIN_EXIT = Quit\n' >"$userfolder/lang/English.ini"
+printf '[CONFIG]\nCurrentSkin = %s\nWallPaper = %s\n' "$skin" "$userfolder/skin/$skin/background.png" \
+    >"$userfolder/config.ini"
+check_vorlaine "a user's folder of an earlier layout" "$prefix" "" "$daemon"
+[ ! -L "$userfolder/lang" ] && [ -f "$userfolder/lang/English.ini" ] ||
+    fail "starting Vorlaine replaced the lang folder the user put in the user's folder"
+[ -f "$userfolder/skin/$skin/background.png" ] && [ -f "$userfolder/skin/$skin/skin.ini" ] ||
+    fail "the stored wallpaper $userfolder/skin/$skin/background.png is gone after the links moved"
+rm -rf -- "$userfolder/lang"
+
 # The daemon as a component of its own, and a user's folder that links it.
 "$cmake" --install "$build" --prefix "$prefix" --component daemon >"$tmp/install.log" 2>&1 || {
     fail "cmake --install --component daemon failed:"
     cat "$tmp/install.log" >&2
 }
-[ -x "$prefix/lib/handset/vorlaine/Ravik" ] || fail "the component daemon puts no Ravik beside Vorlaine"
+[ -x "$prefix/libexec/handset/vorlaine/Ravik" ] || fail "the component daemon puts no Ravik beside Vorlaine"
 check_vorlaine "the install tree with the daemon" "$prefix" "" 1
-
-# -- the Debian package -----------------------------------------------------
-if ! command -v dpkg-deb >/dev/null 2>&1; then
-    echo "dpkg-deb is not installed: the package is not checked"
-    exit $failed
-fi
-
-mkdir -p "$tmp/package"
-(cd "$tmp/package" && "$cpack" --config "$build/CPackConfig.cmake" -B "$tmp/package") \
-    >"$tmp/cpack.log" 2>&1 || {
-    fail "cpack failed:"
-    cat "$tmp/cpack.log" >&2
-    exit 1
-}
-debs=("$tmp"/package/*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-    fail "cpack made ${#debs[@]} packages, not one: ${debs[*]}"
-    exit 1
-fi
-deb=${debs[0]}
-
-[ "$(dpkg-deb -f "$deb" Package)" = handset-programs ] || fail "the package is named '$(dpkg-deb -f "$deb" Package)'"
-for field in Version Maintainer Section Description Architecture; do
-    [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field field"
-done
-depends=$(dpkg-deb -f "$deb" Depends)
-# The names in Depends, one per line, alternatives and versions dropped.
-names=$(printf '%s\n' "$depends" | tr ',|' '\n\n' | sed 's/([^)]*)//; s/^ *//; s/ *$//; s/:.*//')
-for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 qt6-qpa-plugins dbus libc6 libstdc++6; do
-    printf '%s\n' "$names" | grep -qx "$needed" || fail "the package does not depend on $needed: Depends: $depends"
-done
-
-# Regular files and links under /usr; the folders come with them.
-dpkg-deb -c "$deb" | awk '$1 ~ /^[-l]/ { print $6 }' >"$tmp/package.raw"
-grep -v '^\./usr/' "$tmp/package.raw" | sed 's/^/  /' >"$tmp/outside"
-[ -s "$tmp/outside" ] && { fail "the package holds files outside /usr:"; cat "$tmp/outside" >&2; }
-sed -n 's|^\./usr/||p' "$tmp/package.raw" >"$tmp/package.list"
-check_file_list "the package" "$daemon" "$tmp/package.list"
-
-# lintian, where it is installed, judges the package as Debian's archive
-# would: no error and no warning may stand.
-if command -v lintian >/dev/null 2>&1; then
-    lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.out" 2>"$tmp/lintian.err"
-    if grep -qE '^[EW]: ' "$tmp/lintian.out"; then
-        fail "lintian finds errors or warnings in the package:"
-        grep -E '^[EW]: ' "$tmp/lintian.out" >&2
-    elif grep -qvE '^(running with root privileges|N: |$)' "$tmp/lintian.err"; then
-        fail "lintian could not check the package:"
-        cat "$tmp/lintian.err" >&2
-    fi
-else
-    echo "lintian is not installed: the package is not judged by it"
-fi
-
-unpacked=$tmp/unpacked
-dpkg -x "$deb" "$unpacked" || fail "dpkg -x could not unpack the package"
-check_tree "the unpacked package" "$unpacked/usr" "$daemon"
-check_entries "the unpacked package" "$unpacked/usr" /usr
-check_filemanager "the unpacked package" "$unpacked/usr" "$unpacked"
-
-# The user's folder still links the first install; starting the package's
-# program points the links at it and drops the daemon the package lacks. A
-# folder the user put in place of a link is theirs and stays.
-rm -f -- "$userfolder/lang"
-mkdir -p "$userfolder/lang"
-printf '[LANGUAGE]\nMAIN_EXIT = Quit\n' >"$userfolder/lang/English.ini"
-check_vorlaine "the unpacked package" "$unpacked/usr" "$unpacked" "$daemon"
-[ ! -L "$userfolder/lang" ] && [ -f "$userfolder/lang/English.ini" ] ||
-    fail "starting Vorlaine replaced the lang folder the user put in the user's folder"
 
 exit $failed

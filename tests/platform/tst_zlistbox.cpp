@@ -45,6 +45,7 @@ private slots:
     void currentRowTurnedUnusable_data();
     void currentRowTurnedUnusable();
     void checkBoxesToggleOnSelect();
+    void typedKeys();
     void tapMakesCurrentAndActivates();
     void subItemsTextsAndPixmaps();
     void hundredThousandRows();
@@ -284,10 +285,20 @@ void TestZListBox::checkBoxesToggleOnSelect()
 
     m_list->checkItem(0, true);
     m_list->checkItem(3, false);
+    // Checking a checked row again counts nothing.
+    m_list->checkItem(0, true);
     checked = m_list->itemsChecked();
     QCOMPARE(checked->size(), 2);
     QCOMPARE(checked->at(0), m_list->item(0));
     QCOMPARE(checked->at(1), m_list->item(1));
+    QCOMPARE(m_list->checkedCount(), 2);
+    // A checked row taken out leaves the count.
+    ZListBoxItem *taken = m_list->item(1);
+    m_list->takeItem(taken);
+    delete taken;
+    QCOMPARE(m_list->checkedCount(), 1);
+    m_list->clear();
+    QCOMPARE(m_list->checkedCount(), 0);
 
     // Without the check-box column the select key only activates.
     fill(QStringLiteral("ss"));
@@ -295,6 +306,33 @@ void TestZListBox::checkBoxesToggleOnSelect()
     pressKey(m_popup.get(), Qt::Key_Select);
     QVERIFY(!m_list->isChecked(0));
     QVERIFY(m_list->itemsChecked()->isEmpty());
+}
+
+// Digits, letters and signs go to whoever finds rows by name, once someone
+// listens; keys that type nothing, or are held with Ctrl, go on to the window.
+void TestZListBox::typedKeys()
+{
+    fill(QStringLiteral("ss"));
+    QSignalSpy typed(m_list, &ZListBox::keyTyped);
+    m_list->setFocus();
+    QTest::keyClick(m_list, Qt::Key_7);
+    QTest::keyClick(m_list, Qt::Key_A);
+    QTest::keyClick(m_list, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(m_list, Qt::Key_Space);
+    QTest::keyClick(m_list, Qt::Key_Tab);
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ж"));
+    QCoreApplication::sendEvent(m_list, &letter);
+    QVERIFY(letter.isAccepted());
+    // A keypad that sends its digit without a text.
+    QKeyEvent bare(QEvent::KeyPress, Qt::Key_3, Qt::KeypadModifier, QString());
+    QCoreApplication::sendEvent(m_list, &bare);
+    QCOMPARE(typed.count(), 4);
+    QCOMPARE(typed.at(0).at(0).toString(), QStringLiteral("7"));
+    QCOMPARE(typed.at(1).at(0).toString(), QStringLiteral("a"));
+    QCOMPARE(typed.at(2).at(0).toString(), QStringLiteral("ж"));
+    QCOMPARE(typed.at(3).at(0).toString(), QStringLiteral("3"));
+    // The current row stays: the list itself finds nothing.
+    QCOMPARE(m_list->currentItem(), -1);
 }
 
 void TestZListBox::tapMakesCurrentAndActivates()

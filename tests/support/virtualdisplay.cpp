@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -38,13 +39,43 @@ QByteArray VirtualDisplay::readDisplayNumber(bool stopWhenEnded)
     return number.trimmed();
 }
 
-bool VirtualDisplay::start()
+// One MIT-MAGIC-COOKIE-1 entry of the family "any", with no address and no
+// display number, so that it serves the server (which reads every cookie of
+// its file) and its clients (for whom it matches any display) alike; the
+// number is known only once the server runs.
+bool VirtualDisplay::writeCookie()
 {
+    if (!m_private.isValid())
+        return false;
+    quint32 random[4];
+    QRandomGenerator::system()->fillRange(random);
+    const auto field = [](const QByteArray &bytes) {
+        return QByteArray(1, char(bytes.size() >> 8)) + char(bytes.size() & 0xff) + bytes;
+    };
+    const QByteArray entry = QByteArray::fromHex("ffff") + field({}) + field({}) +
+                             field("MIT-MAGIC-COOKIE-1") +
+                             field(QByteArray(reinterpret_cast<const char *>(random), sizeof random));
+    QFile file(authorityFile());
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && file.write(entry) == entry.size() &&
+           file.flush();
+}
+
+bool VirtualDisplay::start(const QString &screen)
+{
+    if (!writeCookie()) {
+        m_error = QStringLiteral("cannot write the display's cookie into a private folder");
+        return false;
+    }
     // Xvfb picks a free display itself and writes its number to the fd given.
-    // No lock file and no socket file: nothing is written outside the test's folders.
+    // No lock file and no socket file: nothing is written outside the test's
+    // folders. -noreset: a server that resets when its last client leaves
+    // drops a client that is connecting at that moment, as the next program
+    // a test starts often is.
+    const QStringList common{"-displayfd", "1",      "-noreset", "-auth", authorityFile(), "-screen", "0", screen,
+                             "-nolisten",  "tcp"};
     m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-    m_xvfb.start("Xvfb", {"-displayfd", "1", "-nolock", "-screen", "0", "480x640x24", "-nolisten", "tcp", "-nolisten",
-                          "unix"});
+    m_xvfb.start("Xvfb", QStringList{"-nolock", "-nolisten", "unix"} + common);
     if (!m_xvfb.waitForStarted(5000)) {
         m_error = QStringLiteral("Xvfb did not start");
         return false;
@@ -54,7 +85,7 @@ bool VirtualDisplay::start()
         // Some servers refuse "-nolisten unix" (abstract sockets only); try with the socket.
         m_xvfb.kill();
         m_xvfb.waitForFinished(2000);
-        m_xvfb.start("Xvfb", {"-displayfd", "1", "-nolock", "-screen", "0", "480x640x24", "-nolisten", "tcp"});
+        m_xvfb.start("Xvfb", QStringList{"-nolock"} + common);
         if (!m_xvfb.waitForStarted(5000)) {
             m_error = QStringLiteral("Xvfb did not start");
             return false;
@@ -84,13 +115,24 @@ QProcessEnvironment VirtualDisplay::programEnvironment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", m_name);
+    env.insert("XAUTHORITY", authorityFile());
     env.insert("QT_QPA_PLATFORM", "xcb");
     return env;
 }
 
+QStringList VirtualDisplay::clientEnvironment() const
+{
+    return {"DISPLAY=" + m_name, "XAUTHORITY=" + authorityFile()};
+}
+
+QString VirtualDisplay::authorityFile() const
+{
+    return m_private.filePath(QStringLiteral("Xauthority"));
+}
+
 QByteArray VirtualDisplay::xdotool(const QStringList &args, bool *ok, int timeoutMs) const
 {
-    const ProcessResult result = runProcess("xdotool", args, {"DISPLAY=" + m_name}, timeoutMs);
+    const ProcessResult result = runProcess("xdotool", args, clientEnvironment(), timeoutMs);
     if (ok)
         *ok = result.exitCode == 0;
     if (result.exitCode != 0)

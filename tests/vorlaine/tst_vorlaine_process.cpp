@@ -9,6 +9,7 @@
 #include "settingsfixture.h"
 
 #include "am_appregistry.h"
+#include "virtualdisplay.h"
 
 #include <QDirIterator>
 #include <QImage>
@@ -113,8 +114,7 @@ private:
     }
 
     AppFolder &m_folder;
-    QProcess m_display;
-    QString m_displayName;
+    VirtualDisplay m_display;
     QTemporaryDir m_runtime;
 };
 
@@ -127,31 +127,20 @@ void TestVorlaineProcess::initTestCase()
     QVERIFY(QFile::exists(HANDSET_BIN_DIR "/Vorlaine"));
     QVERIFY(m_runtime.isValid());
 
-    // Neither a TCP port, a socket file nor a lock file: the display is
-    // reached through the abstract socket alone, so nothing is left behind,
-    // and the socket alone decides which display is free, as for the other
-    // suites' servers.
-    m_display.start("Xvfb", {"-displayfd", "1", "-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-screen", "0",
-                             "240x320x24"});
-    QVERIFY(m_display.waitForStarted(5000));
-    QVERIFY(waitFor([this] { return m_display.canReadLine() || m_display.state() != QProcess::Running; }, 10000));
-    m_displayName = ":" + QString::fromLatin1(m_display.readLine().trimmed());
-    QVERIFY2(m_displayName.size() > 1, "Xvfb gave no display number");
+    // The phone's screen size: the screen is searched pixel by pixel.
+    QVERIFY2(m_display.start(QStringLiteral("240x320x24")), qPrintable(m_display.error()));
 }
 
 void TestVorlaineProcess::cleanupTestCase()
 {
-    if (m_display.state() != QProcess::NotRunning) {
-        m_display.terminate();
-        if (!m_display.waitForFinished(3000))
-            m_display.kill();
-    }
+    m_display.stop();
 }
 
 QImage TestVorlaineProcess::screenshot() const
 {
     const ProcessResult shot =
-        runProcess("import", {"-display", m_displayName, "-window", "root", "png:-"}, {}, 10000);
+        runProcess("import", {"-display", m_display.name(), "-window", "root", "png:-"},
+                   m_display.clientEnvironment(), 10000);
     return QImage::fromData(shot.out, "PNG").convertToFormat(QImage::Format_RGB32);
 }
 
@@ -204,9 +193,7 @@ void TestVorlaineProcess::showsTheState()
     const QMap<QString, QByteArray> before = snapshot(root.path());
     const QMap<QString, QByteArray> appBefore = snapshot(m_folder.path());
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", m_displayName);
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env = m_display.programEnvironment();
     env.insert("XDG_RUNTIME_DIR", m_runtime.path());
     if (!bus)
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root.work() + "/no-bus-here");
@@ -270,7 +257,7 @@ void TestVorlaineProcess::showsTheState()
     }
 
     // Exit, as the user leaves: the right soft key.
-    const ProcessResult key = runProcess("xdotool", {"key", "F2"}, {"DISPLAY=" + m_displayName}, 10000);
+    const ProcessResult key = runProcess("xdotool", {"key", "F2"}, m_display.clientEnvironment(), 10000);
     QCOMPARE(key.exitCode, 0);
     if (!vorlaine.waitForFinished(5000)) {
         vorlaine.kill();
