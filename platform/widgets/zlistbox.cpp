@@ -647,8 +647,8 @@ QString ZListBox::typedText(const QKeyEvent *event)
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return QString();
     // A keypad may send its digits without a text.
-    if (event->text().isEmpty() && event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9)
-        return QString(QChar(u'0' + (event->key() - Qt::Key_0)));
+    if (const int digit = digitOf(keyIntent(event)); digit >= 0 && event->text().isEmpty())
+        return QString(QChar(u'0' + digit));
     const QString text = event->text();
     for (const QChar c : text) {
         if (!c.isPrint() && !c.isSurrogate())
