@@ -16,7 +16,7 @@
 using namespace FileOps;
 using namespace TestSupport;
 
-class tst_copymove : public QObject, protected Fixture {
+class TestCopyMove : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -46,7 +46,7 @@ private:
     QString m_dst;
 };
 
-void tst_copymove::init()
+void TestCopyMove::init()
 {
     if (!makeRoot())
         return;
@@ -54,12 +54,12 @@ void tst_copymove::init()
     openWindow(work());
 }
 
-void tst_copymove::cleanup()
+void TestCopyMove::cleanup()
 {
     closeAll();
 }
 
-void tst_copymove::prepareTree()
+void TestCopyMove::prepareTree()
 {
     // work/: dst/ (empty), src/ with a file, a folder tree and a second file.
     m_src = work() + "/src";
@@ -74,7 +74,7 @@ void tst_copymove::prepareTree()
     QVERIFY(::utime(QFile::encodeName(m_src + "/tree/inner/leaf").constData(), &old) == 0);
 }
 
-void tst_copymove::oneEntry_data()
+void TestCopyMove::oneEntry_data()
 {
     QTest::addColumn<QString>("entry");
     FileOps::addMovingColumn();
@@ -82,7 +82,7 @@ void tst_copymove::oneEntry_data()
     FileOps::addPasteRows("folder-tree", "tree");
 }
 
-void tst_copymove::oneEntry()
+void TestCopyMove::oneEntry()
 {
     QFETCH(bool, moving);
     QFETCH(QString, entry);
@@ -155,7 +155,7 @@ void tst_copymove::oneEntry()
     }
 }
 
-void tst_copymove::checkedEntries_data()
+void TestCopyMove::checkedEntries_data()
 {
     QTest::addColumn<bool>("checkAll");
     FileOps::addMovingColumn();
@@ -164,7 +164,7 @@ void tst_copymove::checkedEntries_data()
     FileOps::addPasteRows("all-checked", true);
 }
 
-void tst_copymove::checkedEntries()
+void TestCopyMove::checkedEntries()
 {
     QFETCH(bool, moving);
     QFETCH(bool, checkAll);
@@ -231,13 +231,13 @@ void tst_copymove::checkedEntries()
     QVERIFY(!QFile::exists(m_dst + "/dst"));
 }
 
-void tst_copymove::declinedOneEntry_data()
+void TestCopyMove::declinedOneEntry_data()
 {
     FileOps::addMovingColumn();
     FileOps::addPasteRows("");
 }
 
-void tst_copymove::declinedOneEntry()
+void TestCopyMove::declinedOneEntry()
 {
     QFETCH(bool, moving);
     fileDialog *w = m_window.get();
@@ -277,12 +277,12 @@ void tst_copymove::declinedOneEntry()
     QVERIFY(w->pendingSource().isEmpty());
 }
 
-void tst_copymove::declinedCheckedEntries_data()
+void TestCopyMove::declinedCheckedEntries_data()
 {
     declinedOneEntry_data();
 }
 
-void tst_copymove::declinedCheckedEntries()
+void TestCopyMove::declinedCheckedEntries()
 {
     QFETCH(bool, moving);
     fileDialog *w = m_window.get();
@@ -334,7 +334,7 @@ void tst_copymove::declinedCheckedEntries()
     QCOMPARE(tree(work()), before);
 }
 
-void tst_copymove::nothingChecked()
+void TestCopyMove::nothingChecked()
 {
     fileDialog *w = m_window.get();
     QVERIFY(enter("src"));
@@ -356,7 +356,7 @@ void tst_copymove::nothingChecked()
     QCOMPARE(out.stop(), QByteArray());
 }
 
-void tst_copymove::refusedSource_data()
+void TestCopyMove::refusedSource_data()
 {
     QTest::addColumn<bool>("onUpRow");
     FileOps::addMovingColumn();
@@ -364,7 +364,7 @@ void tst_copymove::refusedSource_data()
     FileOps::addPasteRows("no-current-row", false);
 }
 
-void tst_copymove::refusedSource()
+void TestCopyMove::refusedSource()
 {
     QFETCH(bool, moving);
     QFETCH(bool, onUpRow);
@@ -386,7 +386,7 @@ void tst_copymove::refusedSource()
     QCOMPARE(w->listBox()->currentItem(), current);
 }
 
-void tst_copymove::folderCreatedWhileCopyPending()
+void TestCopyMove::folderCreatedWhileCopyPending()
 {
     fileDialog *w = m_window.get();
     QVERIFY(enter("src"));
@@ -418,7 +418,7 @@ void tst_copymove::folderCreatedWhileCopyPending()
     QVERIFY(QFile::exists(m_src + "/a.txt"));
 }
 
-void tst_copymove::rootFolderSourceIsRecordedWithOneSlash()
+void TestCopyMove::rootFolderSourceIsRecordedWithOneSlash()
 {
     // Marking an entry of "/" only records it; nothing runs until a paste.
     fileDialog *w = m_window.get();
@@ -441,12 +441,12 @@ void tst_copymove::rootFolderSourceIsRecordedWithOneSlash()
     QVERIFY(chooseMenu(w, {"FT_CANCEL_MOVE"}));
 }
 
-void tst_copymove::collectOutsideMultiSelect()
+void TestCopyMove::collectOutsideMultiSelect()
 {
     StdoutCapture out;
     QVERIFY(m_window->collectCheckedNames().isEmpty());
     QCOMPARE(out.stop(), QByteArray());
 }
 
-FM_TEST_MAIN(tst_copymove)
+FM_TEST_MAIN(TestCopyMove)
 #include "tst_copymove.moc"

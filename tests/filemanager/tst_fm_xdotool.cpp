@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class tst_fm_xdotool : public QObject {
+class TestFmXdotool : public QObject {
     Q_OBJECT
 
 private slots:
@@ -37,7 +37,7 @@ private:
     TestSupport::VirtualDisplay m_display;
 };
 
-void tst_fm_xdotool::initTestCase()
+void TestFmXdotool::initTestCase()
 {
     const QString missing = TestSupport::VirtualDisplay::missingTools();
     if (!missing.isEmpty())
@@ -46,17 +46,17 @@ void tst_fm_xdotool::initTestCase()
     QVERIFY2(m_display.start(), qPrintable(m_display.error()));
 }
 
-void tst_fm_xdotool::cleanupTestCase()
+void TestFmXdotool::cleanupTestCase()
 {
     m_display.stop();
 }
 
-bool tst_fm_xdotool::keys(const QStringList &keyNames)
+bool TestFmXdotool::keys(const QStringList &keyNames)
 {
     return m_display.pressKeys("filemanager", keyNames);
 }
 
-bool tst_fm_xdotool::pressAsIs(const QStringList &keyNames)
+bool TestFmXdotool::pressAsIs(const QStringList &keyNames)
 {
     bool ok = true;
     for (const QString &key : keyNames) {
@@ -70,17 +70,17 @@ bool tst_fm_xdotool::pressAsIs(const QStringList &keyNames)
     return true;
 }
 
-QList<QByteArray> tst_fm_xdotool::visibleWindows()
+QList<QByteArray> TestFmXdotool::visibleWindows()
 {
     return TestSupport::visibleWindows(m_display, "filemanager");
 }
 
-bool tst_fm_xdotool::waitForWindows(int count, const QByteArray &notThis)
+bool TestFmXdotool::waitForWindows(int count, const QByteArray &notThis)
 {
     return TestSupport::waitForWindows(m_display, "filemanager", count, notThis);
 }
 
-bool tst_fm_xdotool::startProgram(QProcess &program, const QString &handsetRoot, const QString &work)
+bool TestFmXdotool::startProgram(QProcess &program, const QString &handsetRoot, const QString &work)
 {
     QProcessEnvironment env = m_display.programEnvironment();
     env.insert("EZX_ROOT", handsetRoot);
@@ -90,7 +90,7 @@ bool tst_fm_xdotool::startProgram(QProcess &program, const QString &handsetRoot,
     return program.waitForStarted(10000);
 }
 
-void tst_fm_xdotool::copyIntoSubfolderByKeys()
+void TestFmXdotool::copyIntoSubfolderByKeys()
 {
     TestSupport::HandsetRoot root;
     QVERIFY(root.isValid());
@@ -143,7 +143,7 @@ void tst_fm_xdotool::copyIntoSubfolderByKeys()
 // screen served over VNC: when a popup closes, the window beneath must take
 // the keys again by itself. Two popups in a row (a refused name, then its
 // notice) and the next keys still reach the window.
-void tst_fm_xdotool::keysReachTheWindowAfterPopups()
+void TestFmXdotool::keysReachTheWindowAfterPopups()
 {
     TestSupport::HandsetRoot root;
     QVERIFY(root.isValid());
@@ -174,5 +174,5 @@ void tst_fm_xdotool::keysReachTheWindowAfterPopups()
     QVERIFY(!QFile::exists(work + "/a:b"));
 }
 
-QTEST_MAIN(tst_fm_xdotool)
+QTEST_MAIN(TestFmXdotool)
 #include "tst_fm_xdotool.moc"

@@ -14,7 +14,7 @@
 using namespace FileOps;
 using namespace TestSupport;
 
-class tst_pastesafety : public QObject, protected Fixture {
+class TestPasteSafety : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -39,7 +39,7 @@ private:
     QString m_outside;
 };
 
-void tst_pastesafety::init()
+void TestPasteSafety::init()
 {
     if (!makeRoot())
         return;
@@ -53,12 +53,12 @@ void tst_pastesafety::init()
     openWindow(m_root->work());
 }
 
-void tst_pastesafety::cleanup()
+void TestPasteSafety::cleanup()
 {
     closeAll();
 }
 
-void tst_pastesafety::paste(const QStringList &names, bool moving, bool checked, const QString &destination,
+void TestPasteSafety::paste(const QStringList &names, bool moving, bool checked, const QString &destination,
                             ModalAnswer &answer)
 {
     fileDialog *w = m_window.get();
@@ -75,7 +75,7 @@ void tst_pastesafety::paste(const QStringList &names, bool moving, bool checked,
     QVERIFY(answer.wasAnswered());
 }
 
-void tst_pastesafety::linkInDestination_data()
+void TestPasteSafety::linkInDestination_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("links");  // "name=target" made in the destination
@@ -93,7 +93,7 @@ void tst_pastesafety::linkInDestination_data()
                           QStringList{"vdir=" + odir, "victim=" + secret}, true);
 }
 
-void tst_pastesafety::linkInDestination()
+void TestPasteSafety::linkInDestination()
 {
     QFETCH(QStringList, names);
     QFETCH(QStringList, links);
@@ -129,7 +129,7 @@ void tst_pastesafety::linkInDestination()
 
 // No changes nothing, links and merges included; a question without
 // replacements says nothing about them.
-void tst_pastesafety::declinedReplacementChangesNothing()
+void TestPasteSafety::declinedReplacementChangesNothing()
 {
     QVERIFY(FmTest::makeTree(m_dst, {"l:victim=../../outside/secret", "d:vdir", "f:vdir/own"}));
     const Snapshot before = rootState();
@@ -146,7 +146,7 @@ void tst_pastesafety::declinedReplacementChangesNothing()
     QCOMPARE(readFile(m_dst + "/plain"), QByteArray("plain"));
 }
 
-void tst_pastesafety::failedPaste_data()
+void TestPasteSafety::failedPaste_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("moving");
@@ -161,7 +161,7 @@ void tst_pastesafety::failedPaste_data()
     QTest::newRow("copy-folder-into-itself") << "itself" << false << QByteArray("FT_LOG_REMOVED");
 }
 
-void tst_pastesafety::failedPaste()
+void TestPasteSafety::failedPaste()
 {
     QFETCH(QString, kind);
     QFETCH(bool, moving);
@@ -232,5 +232,5 @@ void tst_pastesafety::failedPaste()
     QCOMPARE(m_window->mode(), int(fileDialog::ModeBrowse));
 }
 
-FM_TEST_MAIN(tst_pastesafety)
+FM_TEST_MAIN(TestPasteSafety)
 #include "tst_pastesafety.moc"

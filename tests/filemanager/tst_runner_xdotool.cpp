@@ -38,7 +38,7 @@ int groupOf(int pid)
 
 }
 
-class tst_runner_xdotool : public QObject {
+class TestRunnerXdotool : public QObject {
     Q_OBJECT
 
 private slots:
@@ -54,7 +54,7 @@ private:
     TestSupport::VirtualDisplay m_display;
 };
 
-void tst_runner_xdotool::initTestCase()
+void TestRunnerXdotool::initTestCase()
 {
     const QString missing = TestSupport::VirtualDisplay::missingTools();
     if (!missing.isEmpty())
@@ -63,17 +63,17 @@ void tst_runner_xdotool::initTestCase()
     QVERIFY2(m_display.start(), qPrintable(m_display.error()));
 }
 
-void tst_runner_xdotool::cleanupTestCase()
+void TestRunnerXdotool::cleanupTestCase()
 {
     m_display.stop();
 }
 
-bool tst_runner_xdotool::keys(const QStringList &keyNames)
+bool TestRunnerXdotool::keys(const QStringList &keyNames)
 {
     return m_display.pressKeys("filemanager", keyNames, 150);
 }
 
-bool tst_runner_xdotool::startProgram(QProcess &program, const QString &handsetRoot, const QString &work, const QString &bin)
+bool TestRunnerXdotool::startProgram(QProcess &program, const QString &handsetRoot, const QString &work, const QString &bin)
 {
     QProcessEnvironment env = m_display.programEnvironment();
     env.insert("EZX_ROOT", handsetRoot);
@@ -84,7 +84,7 @@ bool tst_runner_xdotool::startProgram(QProcess &program, const QString &handsetR
     return program.waitForStarted(10000);
 }
 
-void tst_runner_xdotool::endedDuringACopy_data()
+void TestRunnerXdotool::endedDuringACopy_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("terminated") << "SIGTERM";
@@ -92,7 +92,7 @@ void tst_runner_xdotool::endedDuringACopy_data()
     QTest::newRow("display-lost") << "windowkill";
 }
 
-void tst_runner_xdotool::endedDuringACopy()
+void TestRunnerXdotool::endedDuringACopy()
 {
     QFETCH(QString, how);
     TestSupport::HandsetRoot root;
@@ -153,5 +153,5 @@ void tst_runner_xdotool::endedDuringACopy()
     }
 }
 
-QTEST_MAIN(tst_runner_xdotool)
+QTEST_MAIN(TestRunnerXdotool)
 #include "tst_runner_xdotool.moc"

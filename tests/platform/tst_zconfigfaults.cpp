@@ -131,7 +131,7 @@ ChildResult runChild(const QStringList &vars, qint64 sizeLimit = -1)
 
 }
 
-class TstZConfigFaults : public QObject {
+class TestZConfigFaults : public QObject {
     Q_OBJECT
 public:
     static void initMain();
@@ -156,7 +156,7 @@ private:
 // the automatic-start flag through AM_AppRegistry), then "alive" to show the
 // process went on. "burst": TST_ZCF_COUNT writes of burstStep; after the first
 // it prints "ready" so that the parent kills it only once it is underway.
-void TstZConfigFaults::initMain()
+void TestZConfigFaults::initMain()
 {
     const QString file = env("TST_ZCF_FILE");
     TestSupport::playChildRole("TST_ZCF_MODE", {
@@ -199,19 +199,19 @@ void TstZConfigFaults::initMain()
     });
 }
 
-void TstZConfigFaults::init()
+void TestZConfigFaults::init()
 {
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
 }
 
-void TstZConfigFaults::cleanup()
+void TestZConfigFaults::cleanup()
 {
     delete m_dir;
     m_dir = nullptr;
 }
 
-void TstZConfigFaults::fullMediumKeepsOldFile_data()
+void TestZConfigFaults::fullMediumKeepsOldFile_data()
 {
     QTest::addColumn<bool>("tmpfs");
     QTest::addColumn<QByteArray>("old"); // null: no file yet
@@ -237,7 +237,7 @@ void TstZConfigFaults::fullMediumKeepsOldFile_data()
 // the old file is there byte for byte with no temporary beside it (nor an
 // empty file where there was none). Once the medium takes bytes again the
 // same write goes through, so it was the medium that refused.
-void TstZConfigFaults::fullMediumKeepsOldFile()
+void TestZConfigFaults::fullMediumKeepsOldFile()
 {
     QFETCH(bool, tmpfs);
     QFETCH(QByteArray, old);
@@ -304,7 +304,7 @@ void TstZConfigFaults::fullMediumKeepsOldFile()
 // (never torn, empty or a mix of old and new), and the next writer (a fresh process) writes it at once. The
 // temporaries of killed writers do not pile up: each write clears those whose
 // process is gone.
-void TstZConfigFaults::killedWriterLeavesWholeFile()
+void TestZConfigFaults::killedWriterLeavesWholeFile()
 {
     quint64 master = env("TST_ZCF_SEED").toULongLong();
     if (master == 0)
@@ -408,7 +408,7 @@ void TstZConfigFaults::killedWriterLeavesWholeFile()
     QVERIFY(kills > rounds / 4);
 }
 
-void TstZConfigFaults::otherWriterBetweenWrites_data()
+void TestZConfigFaults::otherWriterBetweenWrites_data()
 {
     QTest::addColumn<QString>("other"); // how process B changes the file
     QTest::addColumn<bool>("throughLink");
@@ -431,7 +431,7 @@ void TstZConfigFaults::otherWriterBetweenWrites_data()
 // writes a key; process B adds a group of its own; A writes two more keys,
 // one into B's group. Nothing of B's, of the comments or of A's is lost, and a
 // target that is a symbolic link stays a link to the updated file.
-void TstZConfigFaults::otherWriterBetweenWrites()
+void TestZConfigFaults::otherWriterBetweenWrites()
 {
     QFETCH(QString, other);
     QFETCH(bool, throughLink);
@@ -477,7 +477,7 @@ void TstZConfigFaults::otherWriterBetweenWrites()
     QCOMPARE(folderEntries(m_dir->filePath(QStringLiteral("real"))), QStringList({"config.ini"}));
 }
 
-void TstZConfigFaults::severalKeysAllOrNothing_data()
+void TestZConfigFaults::severalKeysAllOrNothing_data()
 {
     QTest::addColumn<bool>("tmpfs");
     QTest::addColumn<int>("fits"); // keys one by one would get this far before the medium refuses
@@ -492,7 +492,7 @@ void TstZConfigFaults::severalKeysAllOrNothing_data()
 // by one, the first `fits` would have gone in): the change fails as a whole
 // and the old file is there byte for byte, with nothing beside it. With room
 // again the record goes in whole, after the other groups.
-void TstZConfigFaults::severalKeysAllOrNothing()
+void TestZConfigFaults::severalKeysAllOrNothing()
 {
     QFETCH(bool, tmpfs);
     QFETCH(int, fits);
@@ -546,5 +546,5 @@ void TstZConfigFaults::severalKeysAllOrNothing()
     QCOMPARE(temporaries(folder), QStringList());
 }
 
-QTEST_GUILESS_MAIN(TstZConfigFaults)
+QTEST_GUILESS_MAIN(TestZConfigFaults)
 #include "tst_zconfigfaults.moc"

@@ -59,7 +59,7 @@ bool waitForLine(QProcess &child, const QByteArray &line)
 
 }
 
-class TstZConfigWriters : public QObject {
+class TestZConfigWriters : public QObject {
     Q_OBJECT
 public:
     static void initMain();
@@ -80,7 +80,7 @@ private:
 // "write": waits for TST_ZCW_GO to exist, then writes TST_ZCW_COUNT keys one
 // by one and prints "ok <i>" or "failed <i>" for each. "hold": takes the
 // lock of TST_ZCW_FILE, prints "locked" and waits to be killed.
-void TstZConfigWriters::initMain()
+void TestZConfigWriters::initMain()
 {
     const QString file = env("TST_ZCW_FILE");
     TestSupport::playChildRole("TST_ZCW_MODE", {
@@ -108,19 +108,19 @@ void TstZConfigWriters::initMain()
     });
 }
 
-void TstZConfigWriters::init()
+void TestZConfigWriters::init()
 {
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
 }
 
-void TstZConfigWriters::cleanup()
+void TestZConfigWriters::cleanup()
 {
     delete m_dir;
     m_dir = nullptr;
 }
 
-void TstZConfigWriters::writersLoseNothing_data()
+void TestZConfigWriters::writersLoseNothing_data()
 {
     QTest::addColumn<int>("writers");
     QTest::addColumn<bool>("throughLink"); // one writer names the file by a link
@@ -134,7 +134,7 @@ void TstZConfigWriters::writersLoseNothing_data()
 // each round every key a writer was told was saved is there with its value,
 // the hand-written lines are kept, no group line is doubled and nothing but
 // the file is left in its folder.
-void TstZConfigWriters::writersLoseNothing()
+void TestZConfigWriters::writersLoseNothing()
 {
     QFETCH(int, writers);
     QFETCH(bool, throughLink);
@@ -203,7 +203,7 @@ void TstZConfigWriters::writersLoseNothing()
 
 // While another process holds the lock, a write waits, then fails and leaves
 // the file as it was; once the holder ends, the same write goes through.
-void TstZConfigWriters::heldLockFailsTheWrite()
+void TestZConfigWriters::heldLockFailsTheWrite()
 {
     const QString file = m_dir->filePath(QStringLiteral("config.ini"));
     const QByteArray old = "[CONFIG]\nAutoLock = false\n";
@@ -232,7 +232,7 @@ void TstZConfigWriters::heldLockFailsTheWrite()
 // A writer killed while it holds the lock leaves its lock file, but the
 // kernel let go of the lock: the next write goes through at once and clears
 // the file away.
-void TstZConfigWriters::killedHolderBlocksNobody()
+void TestZConfigWriters::killedHolderBlocksNobody()
 {
     const QString file = m_dir->filePath(QStringLiteral("InstalledDB"));
     QVERIFY(writeFile(file, "[a]\nk = 1\n"));
@@ -250,5 +250,5 @@ void TstZConfigWriters::killedHolderBlocksNobody()
     QCOMPARE(folderEntries(m_dir->path()), QStringList{QStringLiteral("InstalledDB")});
 }
 
-QTEST_GUILESS_MAIN(TstZConfigWriters)
+QTEST_GUILESS_MAIN(TestZConfigWriters)
 #include "tst_zconfigwriters.moc"
