@@ -1,7 +1,9 @@
 #include "handsetkeys.h"
 #include "testsupport.h"
 #include "zkbmainwidget.h"
+#include "zlineedit.h"
 #include "zpopup.h"
+#include "zsinglecapturedlg.h"
 #include "zsoftkey.h"
 
 #include <QKeyEvent>
@@ -52,6 +54,8 @@ private slots:
     void oneTableOfIntents();
     void tapIsTheSoftKeyOfTheFocusHolder_data();
     void tapIsTheSoftKeyOfTheFocusHolder();
+    void tapOnTheLabelsOfAFieldsDialog_data();
+    void tapOnTheLabelsOfAFieldsDialog();
 };
 
 void TestHandsetKeys::oneTableOfIntents_data()
@@ -148,6 +152,35 @@ void TestHandsetKeys::tapIsTheSoftKeyOfTheFocusHolder()
     QCOMPARE(holder->intents, QList<KeyIntent>{key == 0 ? KeyIntent::LeftSoftKey : KeyIntent::RightSoftKey});
     QCOMPARE(counter.calls, holderTakesKeys ? 0 : 1);
     QCOMPARE(clicked.count(), holderTakesKeys ? 0 : 1);
+}
+
+void TestHandsetKeys::tapOnTheLabelsOfAFieldsDialog_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::newRow("ok") << 0 << 1;
+    QTest::newRow("cancel") << 1 << 0;
+}
+
+// The soft key a tap sends goes through the text field that holds the focus,
+// which leaves it to the dialog: OK and Cancel work by tap as by key.
+void TestHandsetKeys::tapOnTheLabelsOfAFieldsDialog()
+{
+    QFETCH(int, key);
+    QFETCH(int, result);
+    ZSingleCaptureDlg dialog(QStringLiteral("Rename"), QStringLiteral("New name:"));
+    dialog.getLineEdit()->setText(QStringLiteral("typed"));
+    bool focusInField = false;
+    TestSupport::ModalAnswer answer([key, &focusInField](ZPopup *popup) {
+        focusInField = qobject_cast<ZLineEdit *>(popup->focusWidget()) != nullptr;
+        ZSoftKey *bar = popup->getSoftKey();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(key == 0 ? 10 : bar->width() - 10, bar->height() / 2));
+    });
+    QCOMPARE(dialog.exec(), result);
+    QVERIFY(answer.wasAnswered());
+    QVERIFY(focusInField);
+    QCOMPARE(dialog.getResultText(), QStringLiteral("typed"));
 }
 
 QTEST_MAIN(TestHandsetKeys)
