@@ -174,18 +174,18 @@ void checkThroughFile(const QByteArray &content, const QList<Write> &writes, boo
         bool ok = false;
         switch (w.form) {
         case Form::Text:
-            ok = config.writeEntry(w.group, w.key, w.value);
+            ok = config.writeEntry(w.group, w.key, w.value).ok();
             break;
         case Form::Bytes:
-            ok = config.writeEntry(w.group, w.key, w.value.toUtf8());
+            ok = config.writeEntry(w.group, w.key, w.value.toUtf8()).ok();
             stored = QString::fromUtf8(w.value.toUtf8());
             break;
         case Form::Bool:
-            ok = config.writeEntry(w.group, w.key, w.flag);
+            ok = config.writeEntry(w.group, w.key, w.flag).ok();
             stored = w.flag ? QStringLiteral("true") : QStringLiteral("false");
             break;
         case Form::Int:
-            ok = config.writeEntry(w.group, w.key, w.number);
+            ok = config.writeEntry(w.group, w.key, w.number).ok();
             stored = QString::number(w.number);
             break;
         }

@@ -18,8 +18,10 @@ esac
 # Cyrillic ones are covered by the fonts Qt pulls in. Xvfb and x11vnc serve
 # the phone screen over VNC when there is no display, guarded by a cookie
 # that xauth writes. dpkg-dev brings dpkg-buildflags, which gives the build
-# the distribution's hardening flags.
-HANDSET_BUILD_PACKAGES=(cmake ninja-build g++ dpkg-dev qt6-base-dev qt6-base-dev-tools libgl-dev dbus)
+# the distribution's hardening flags. GLib's development files serve only the
+# settings-file benchmark, which compares ZConfig with GKeyFile; without them
+# that one benchmark is left out.
+HANDSET_BUILD_PACKAGES=(cmake ninja-build g++ dpkg-dev qt6-base-dev qt6-base-dev-tools libgl-dev dbus libglib2.0-dev)
 HANDSET_DEMO_PACKAGES=(fonts-droid-fallback xvfb xauth x11vnc)
 HANDSET_TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick desktop-file-utils
     dosfstools fusefat)

@@ -5,7 +5,12 @@
 
 #include <QDebug>
 
-bool RSettingInterface::registerDaemon()
+Handset::WriteResult RSettingInterface::registerDaemon()
+{
+    return installedDb->writeEntries(daemonRecord());
+}
+
+ZConfig::Changes RSettingInterface::daemonRecord() const
 {
     const QString appId = daemonUuid.toString();
     // The group is the identifier without its braces.
@@ -36,5 +41,5 @@ bool RSettingInterface::registerDaemon()
         .set(group, QStringLiteral("SVGIcon"), icon)
         .set(group, QStringLiteral("SimpleIcon"), icon)
         .set(group, QStringLiteral("UserID"), QStringLiteral("root"));
-    return installedDb->writeEntries(record);
+    return record;
 }

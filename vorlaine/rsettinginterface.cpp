@@ -111,8 +111,10 @@ RSettingInterface::RSettingInterface()
     setCSTWidget(softKey);
 
     refreshState();
-    // From here on the Status row follows the daemon channel's owner.
+    // From here on the Status row follows the daemon channel's owner, and
+    // the other rows follow their files.
     startWatchingDaemon();
+    startWatchingFiles();
 }
 
 // The settings files live as long as the window, which on the phone is the
@@ -173,10 +175,19 @@ void RSettingInterface::loadTexts()
     textSkinTitle = read("SKIN_TITLE", "SelectSkin");
     textSkinSelect = read("SKIN_SELECT", "Select");
     textSkinCancel = read("SKIN_CANCEL", "Cancel");
+    textSkinNoPicture = read("SKIN_NO_PICTURE", "No picture");
     textWallError = read("WALL_ERROR", "Error");
     textWallMsg1 = read("WALL_MSG1", "not a image file");
     textWallMsg2 = read("WALL_MSG2", "image size must be 320x240");
     textSaveError = read("MAIN_SAVE_ERROR", "cannot save the setting");
+    textSaveBusy = read("MAIN_SAVE_BUSY", "Another program kept the file busy.");
+    textSaveReadOnlyFile = read("MAIN_SAVE_READONLY_FILE", "The file is read-only.");
+    textSaveReadOnlyFolder = read("MAIN_SAVE_READONLY_FOLDER", "Its folder or memory is read-only.");
+    textSaveFull = read("MAIN_SAVE_FULL", "The memory is full.");
+    textSaveNotFile = read("MAIN_SAVE_NOT_FILE", "It is not a regular file.");
+    textSaveTooLarge = read("MAIN_SAVE_TOO_LARGE", "The file would be too large.");
+    textSaveUnreadable = read("MAIN_SAVE_UNREADABLE", "The file cannot be read.");
+    textSaveFailed = read("MAIN_SAVE_FAILED", "The system refused the write.");
     textDaemonMissing = read("MAIN_DAEMON_MISSING", "The lock daemon is not installed. Looked for:");
     textDaemonFailed = read("MAIN_DAEMON_FAILED", "The lock daemon did not start:");
     textAboutText = read("MAIN_ABOUT_TEXT", "by the handset-programs developers\nQt 6 handset edition");

@@ -2,11 +2,17 @@
 
 #include "zkbmainwidget.h"
 
+#include "writeresult.h"
+#include "zconfig.h"
+
 #include <QUuid>
 
+#include <functional>
+
 class QCopChannelWatcher;
+class QFileSystemWatcher;
 class QTimer;
-class ZConfig;
+class ZNoticeDlg;
 class ZListBox;
 class ZSettingItem;
 
@@ -24,6 +30,8 @@ public:
     bool isAutoRunOn() const { return autoRunOn; }
     QUuid uuid() const { return daemonUuid; }
     ZListBox *settingsList() const { return m_listBox; }
+    // Whether a write runs in the background now.
+    bool isSaving() const { return m_saving; }
     // For the test suites: how long a started daemon has to claim its
     // channel, and a stopped one to let it go (3 s unless set).
     void setDaemonTimeout(int ms);
@@ -34,8 +42,11 @@ public:
     // empty for English and any language without a file, which read the
     // built-in texts.
     static QString languageFileName(const QByteArray &code);
-    // Writes the daemon's record into InstalledDB; false when a write failed.
-    bool registerDaemon();
+    // Writes the daemon's record into InstalledDB; false, with the reason, when
+    // the write failed.
+    Handset::WriteResult registerDaemon();
+    // The daemon's record, as registerDaemon writes it.
+    ZConfig::Changes daemonRecord() const;
 
 private slots:
     void slotItemClicked(int index);
@@ -69,11 +80,22 @@ private:
     QString textSkinTitle;
     QString textSkinSelect;
     QString textSkinCancel;
+    // The skin chooser's preview, for a skin without a readable picture.
+    QString textSkinNoPicture;
     QString textWallError;
     QString textWallMsg1;
     QString textWallMsg2;
-    // Shown when a setting could not be written.
+    // Shown when a setting could not be written, with the file and one of
+    // the reasons below.
     QString textSaveError;
+    QString textSaveBusy;
+    QString textSaveReadOnlyFile;
+    QString textSaveReadOnlyFolder;
+    QString textSaveFull;
+    QString textSaveNotFile;
+    QString textSaveTooLarge;
+    QString textSaveUnreadable;
+    QString textSaveFailed;
     // Shown, with the program's path, when the daemon is not where it is
     // looked for, or is there but did not come up.
     QString textDaemonMissing;
@@ -113,7 +135,20 @@ private:
     void checkDaemon();
     void showDaemonState(bool running);
     void showNotice(const QString &text, int timeMs);
-    void showSaveError();
+    // Names the file and the reason, and stays until OK.
+    void showSaveError(const QString &file, Handset::WriteResult why);
+    // Writes the changes into the file on a thread of its own while the
+    // window goes on painting and taking keys; rows are not activated
+    // meanwhile. A quit asked for meanwhile waits for the write to end.
+    Handset::WriteResult save(const QString &file, const ZConfig::Changes &changes);
+    Handset::WriteResult saveInBackground(const std::function<Handset::WriteResult()> &write);
+    QString saveReasonText(Handset::WriteResult why) const;
+
+    // Follows config.ini and the daemon's autostart entry as other programs
+    // change them, so that the rows show what is stored now.
+    void startWatchingFiles();
+    void watchedFileChanged();
+    void showStoredState();
     // Runs the start command; false, after a notice saying why, when the
     // daemon can't be started at all.
     bool startDaemon();
@@ -123,4 +158,11 @@ private:
     QTimer *m_startTimer = nullptr;
     // A start was asked for and the daemon has not claimed its channel yet.
     bool m_awaitingDaemon = false;
+    // The "did not start" notice while it shows, to be withdrawn when the
+    // daemon comes up after all.
+    ZNoticeDlg *m_daemonNotice = nullptr;
+    // A write runs in the background: activating a row does nothing.
+    bool m_saving = false;
+    QFileSystemWatcher *m_fileWatcher = nullptr;
+    QTimer *m_fileSettle = nullptr;
 };

@@ -59,13 +59,30 @@ Picture judgeWallPaper(const QString &path)
     return image.size() == wanted ? Picture::Fits : Picture::WrongSize;
 }
 
-// Switches the daemon's automatic start; false when the registry refused.
-bool switchAutoStart(const QUuid &uuid, bool on)
+// Switches the daemon's automatic start; the registry's reason when it refused.
+Handset::WriteResult switchAutoStart(const QUuid &uuid, bool on)
 {
-    const auto registry = std::make_unique<AM_AppRegistry>(nullptr, nullptr);
-    registry->init();
+    AM_AppRegistry registry(nullptr, nullptr);
+    registry.init();
     // The registry answers 0 on success.
-    return registry->setAutoStartEnabled(uuid, on) == 0;
+    if (registry.setAutoStartEnabled(uuid, on) == 0)
+        return Handset::WriteResult::Written;
+    const Handset::WriteResult why = registry.lastWriteResult();
+    return why ? Handset::WriteResult::Failed : why;
+}
+
+ZConfig::Changes oneChange(const QString &key, const QString &value)
+{
+    ZConfig::Changes change;
+    change.set(QLatin1String(ConfigGroup), key, value);
+    return change;
+}
+
+ZConfig::Changes oneChange(const QString &key, bool value)
+{
+    ZConfig::Changes change;
+    change.set(QLatin1String(ConfigGroup), key, value);
+    return change;
 }
 
 }
@@ -77,6 +94,9 @@ void RSettingInterface::sendToDaemon(const QString &message)
 
 void RSettingInterface::slotItemClicked(int index)
 {
+    // A row activated again while its write waits for the file.
+    if (m_saving)
+        return;
     switch (index) {
     case 0:
         switchDaemon();
@@ -117,36 +137,51 @@ void RSettingInterface::switchDaemon()
 
 void RSettingInterface::switchAutoLock()
 {
-    const bool on = !autoLockOn;
-    const QString enable = QStringLiteral("enableAutoLock()");
-    const QString disable = QStringLiteral("disableAutoLock()");
-    sendToDaemon(on ? enable : disable);
-    if (!configIni->writeEntry(QLatin1String(ConfigGroup), QStringLiteral("AutoLock"), on)) {
-        // The daemon must not act on a state the file does not hold.
-        sendToDaemon(on ? disable : enable);
-        showSaveError();
+    // What the file holds now, which another program may have changed.
+    const bool on = !configIni->readBoolEntry(QLatin1String(ConfigGroup), QStringLiteral("AutoLock"), false);
+    // Saved first: the daemon must never act on a state the file does not hold.
+    const Handset::WriteResult saved = save(configIni->path(), oneChange(QStringLiteral("AutoLock"), on));
+    if (!saved) {
+        showSaveError(configIni->path(), saved);
         return;
     }
+    sendToDaemon(on ? QStringLiteral("enableAutoLock()") : QStringLiteral("disableAutoLock()"));
     showSwitch(autoLockItem, on, textEnabled, textDisabled, "autolock");
     autoLockOn = on;
 }
 
 void RSettingInterface::switchAutoRun()
 {
-    const bool on = !autoRunOn;
-    if (on && !registerDaemon()) {
-        showSaveError();
-        return;
+    bool was = false;
+    {
+        AM_AppRegistry registry(nullptr, nullptr);
+        registry.init();
+        registry.isAutoStartEnabled(daemonUuid, was);
     }
-    if (!switchAutoStart(daemonUuid, on)) {
+    const bool on = !was;
+    const QString flagFile = AM_AppRegistry::flagFile(daemonUuid);
+    if (on) {
+        const Handset::WriteResult registered = save(installedDb->path(), daemonRecord());
+        if (!registered) {
+            showSaveError(installedDb->path(), registered);
+            return;
+        }
+    }
+    const QUuid uuid = daemonUuid;
+    const auto autoStart = [this, uuid](bool state) {
+        return saveInBackground([uuid, state] { return switchAutoStart(uuid, state); });
+    };
+    const Handset::WriteResult switched = autoStart(on);
+    if (!switched) {
         // Put back whatever the registry may have half taken.
-        switchAutoStart(daemonUuid, autoRunOn);
-        showSaveError();
+        autoStart(was);
+        showSaveError(flagFile, switched);
         return;
     }
-    if (!configIni->writeEntry(QLatin1String(ConfigGroup), QStringLiteral("AutoRun"), on)) {
-        switchAutoStart(daemonUuid, autoRunOn);
-        showSaveError();
+    const Handset::WriteResult saved = save(configIni->path(), oneChange(QStringLiteral("AutoRun"), on));
+    if (!saved) {
+        autoStart(was);
+        showSaveError(configIni->path(), saved);
         return;
     }
     showSwitch(autoRunItem, on, textEnabled, textDisabled, "autorun");
@@ -156,6 +191,7 @@ void RSettingInterface::switchAutoRun()
 QString RSettingInterface::askForSkin()
 {
     const auto chooser = std::make_unique<RSkinSelectDlg>(textSkinTitle, textSkinSelect, textSkinCancel);
+    chooser->setNoPictureText(textSkinNoPicture);
     // The file, not the row's start-up copy: a skin chosen since is the one in use.
     chooser->highlightSkin(configIni->readEntry(QLatin1String(ConfigGroup), QStringLiteral("CurrentSkin"), QString()));
     if (chooser->exec() == 0)
@@ -172,23 +208,15 @@ void RSettingInterface::chooseSkin()
         return;
 
     const QString config = QLatin1String(ConfigGroup);
-    const QString oldSkin = configIni->readEntry(config, QStringLiteral("CurrentSkin"), QString());
     const QString wallPaperPath =
         applicationFolder() + QStringLiteral("skin/") + folderName + QStringLiteral("/background.png");
-    if (!configIni->writeEntry(config, QStringLiteral("CurrentSkin"), folderName)) {
-        showSaveError();
-        return;
-    }
-    if (!configIni->writeEntry(config, QStringLiteral("WallPaper"), wallPaperPath)) {
-        // A skin without its background would be half a change: take the
-        // skin back too. Should that fail as well, the daemon is told to
-        // follow what the file holds now, and the row shows it.
-        const bool restored = configIni->writeEntry(config, QStringLiteral("CurrentSkin"), oldSkin);
-        if (!restored) {
-            showValue(skinItem, skinName(folderName));
-            sendToDaemon(QStringLiteral("reloadConfig()"));
-        }
-        showSaveError();
+    // One replace for both: a skin without its background would be half a
+    // change, and the daemon hears of it only once the file holds both.
+    ZConfig::Changes changes;
+    changes.set(config, QStringLiteral("CurrentSkin"), folderName).set(config, QStringLiteral("WallPaper"), wallPaperPath);
+    const Handset::WriteResult saved = save(configIni->path(), changes);
+    if (!saved) {
+        showSaveError(configIni->path(), saved);
         return;
     }
     showValue(skinItem, skinName(folderName));
@@ -212,9 +240,10 @@ void RSettingInterface::chooseWallPaper()
     case Picture::Fits:
         break;
     }
-    if (!configIni->writeEntry(QLatin1String(ConfigGroup), QStringLiteral("WallPaper"), path)) {
-        picker.reset();
-        showSaveError();
+    picker.reset();
+    const Handset::WriteResult saved = save(configIni->path(), oneChange(QStringLiteral("WallPaper"), path));
+    if (!saved) {
+        showSaveError(configIni->path(), saved);
         return;
     }
     showValue(wallPaperItem, path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
@@ -237,11 +266,6 @@ void RSettingInterface::showNotice(const QString &text, int timeMs)
 {
     const auto notice = std::make_unique<ZNoticeDlg>(1, timeMs, textWallError, text, this, nullptr, true, 0);
     notice->exec();
-}
-
-void RSettingInterface::showSaveError()
-{
-    showNotice(textSaveError, 1000);
 }
 
 bool RSettingInterface::startDaemon()
@@ -275,7 +299,11 @@ bool RSettingInterface::startDaemon()
 // looked for. It stays until dismissed: a path takes longer than a second to read.
 void RSettingInterface::showDaemonNotice(const QString &text)
 {
-    showNotice(text + QLatin1Char('\n') + daemonProgram(), 0);
+    const auto notice = std::make_unique<ZNoticeDlg>(1, 0, textWallError, text + QLatin1Char('\n') + daemonProgram(),
+                                                     this, nullptr, true, 0);
+    m_daemonNotice = notice.get();
+    notice->exec();
+    m_daemonNotice = nullptr;
 }
 
 void RSettingInterface::setDaemonTimeout(int ms)
@@ -306,6 +334,9 @@ void RSettingInterface::daemonRegistered()
     m_awaitingDaemon = false;
     if (!daemonRunning)
         showDaemonState(true);
+    // A daemon slow to come up: the notice that it did not start is no longer true.
+    if (m_daemonNotice)
+        m_daemonNotice->accept();
 }
 
 void RSettingInterface::daemonUnregistered()

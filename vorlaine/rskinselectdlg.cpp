@@ -3,6 +3,7 @@
 #include "applicationfolder.h"
 #include "atomicfile.h"
 #include "skinitem.h"
+#include "skinpreview.h"
 #include "zconfig.h"
 #include "zlistbox.h"
 
@@ -16,6 +17,10 @@ RSkinSelectDlg::RSkinSelectDlg(const QString &title, const QString &selectText, 
     setTitle(title);
     setTitleIcon(QPixmap(applicationFolder() + QStringLiteral("img/skin.png"), nullptr, Qt::AutoColor));
 
+    // The highlighted skin's picture above the list, which keeps the rest of
+    // the screen (three rows and more).
+    m_preview = new SkinPreview(this);
+    insertChild(m_preview, -1);
     listBox = new ZListBox(QStringLiteral("%I%M"), this, 0, 40);
     insertChild(listBox, -1);
     setSoftkeyText(selectText, cancelText);
@@ -24,7 +29,26 @@ RSkinSelectDlg::RSkinSelectDlg(const QString &title, const QString &selectText, 
     connect(this, SIGNAL(leftSoftkeyClicked()), this, SLOT(slotSelected()));
     connect(listBox, SIGNAL(returnPressed(ZSettingItem*)), this, SLOT(slotItemClicked(ZSettingItem*)));
 
+    connect(listBox, &ZListBox::highlighted, this, &RSkinSelectDlg::previewRow);
+
     buildSkinList();
+    previewRow(listBox->currentItem());
+}
+
+void RSkinSelectDlg::setNoPictureText(const QString &text)
+{
+    m_preview->setNoPictureText(text);
+}
+
+void RSkinSelectDlg::previewRow(int index)
+{
+    const auto *row = index >= 0 ? dynamic_cast<const SkinItem *>(listBox->item(index)) : nullptr;
+    if (!row) {
+        m_preview->showSkin(QString(), QString(), QString());
+        return;
+    }
+    m_preview->showSkin(applicationFolder() + QStringLiteral("skin/") + row->folderName + QLatin1Char('/'),
+                        row->getSubItemText(1, 0), row->getSubItemText(1, 1));
 }
 
 RSkinSelectDlg::~RSkinSelectDlg() = default;

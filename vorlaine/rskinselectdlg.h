@@ -3,6 +3,7 @@
 #include "zpopup.h"
 
 class SkinItem;
+class SkinPreview;
 class ZListBox;
 class ZSettingItem;
 
@@ -15,6 +16,9 @@ public:
     ~RSkinSelectDlg() override;
 
     ZListBox *skinList() const { return listBox; }
+    SkinPreview *skinPreview() const { return m_preview; }
+    // What the preview says for a skin without a readable picture.
+    void setNoPictureText(const QString &text);
     // Makes the row of the package in `folderName` current, so the chooser
     // opens on the skin in use; nothing when no row holds it.
     void highlightSkin(const QString &folderName);
@@ -31,4 +35,7 @@ private slots:
 
 private:
     void buildSkinList();
+    void previewRow(int index);
+
+    SkinPreview *m_preview = nullptr;
 };

@@ -38,10 +38,13 @@ int AM_AppRegistry::isAutoStartEnabled(const QUuid &id, bool &enabled)
 
 int AM_AppRegistry::setAutoStartEnabled(const QUuid &id, bool enabled)
 {
-    if (id.isNull())
+    if (id.isNull()) {
+        m_lastWrite = Handset::WriteResult::Failed;
         return 1;
+    }
     ZConfig flag(flagFile(id), true);
-    return flag.writeEntry(flagGroup, flagKey, enabled) ? 0 : 1;
+    m_lastWrite = flag.writeEntry(flagGroup, flagKey, enabled);
+    return m_lastWrite ? 0 : 1;
 }
 
 QString AM_AppRegistry::flagFile(const QUuid &id)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUuid>
 
+#include "writeresult.h"
+
 // The application manager's registry of automatic starts. Each identity's
 // flag lives in a small INI file of its own in the application manager's
 // folder, beside InstalledDB; an identity without a file reads as off.
@@ -21,7 +23,12 @@ public:
     // 0 when the flag is in its file; non-zero for a null identity or a
     // failed write.
     int setAutoStartEnabled(const QUuid &id, bool enabled);
+    // Why the last setAutoStartEnabled failed (Written when it did not).
+    Handset::WriteResult lastWriteResult() const { return m_lastWrite; }
 
     // The INI file that holds the identity's flag.
     static QString flagFile(const QUuid &id);
+
+private:
+    Handset::WriteResult m_lastWrite;
 };

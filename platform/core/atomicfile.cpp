@@ -15,6 +15,7 @@ namespace Handset {
 
 namespace {
 
+// errno tells why when it returns false.
 bool writeAll(int fd, const QByteArray &data)
 {
     const char *p = data.constData();
@@ -85,7 +86,7 @@ void removeStaleTemporaries(const QByteArray &target)
     ::closedir(folder);
 }
 
-void syncFolder(const QByteArray &target, bool &ok)
+void syncFolder(const QByteArray &target, WriteResult &result)
 {
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray dir = slash > 0 ? target.left(slash) : QByteArray("/");
@@ -95,7 +96,7 @@ void syncFolder(const QByteArray &target, bool &ok)
     // Some file systems cannot sync a folder (EINVAL); the rename is done
     // then, and only a real I/O error makes the write a failure.
     if (::fsync(fd) != 0 && errno == EIO)
-        ok = false;
+        result = WriteResult::Failed;
     ::close(fd);
 }
 
@@ -187,22 +188,24 @@ QString resolvedFilePath(const QString &path)
     return QString();
 }
 
-bool replaceFileAtomically(const QString &path, const QByteArray &data)
+WriteResult replaceFileAtomically(const QString &path, const QByteArray &data)
 {
     const QString resolved = resolvedFilePath(path);
     if (resolved.isEmpty())
-        return false;
+        return WriteResult::NotRegularFile;
     const QByteArray target = QFile::encodeName(resolved);
 
     struct stat old;
     const bool hadFile = ::stat(target.constData(), &old) == 0;
     if (hadFile && !S_ISREG(old.st_mode))
-        return false;
+        return WriteResult::NotRegularFile;
     // The folder lets us rename over the file, but the file's own mode says
     // whether it may change, as for any other way of writing it. Root passes
     // every access check, so a file nobody may write is refused explicitly.
-    if (hadFile && ((old.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0))
-        return false;
+    if (hadFile && (old.st_mode & 0222) == 0)
+        return WriteResult::ReadOnlyFile;
+    if (hadFile && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+        return errno == EROFS ? WriteResult::ReadOnlyFolder : WriteResult::ReadOnlyFile;
 
     // First, so that a medium filled by leftovers has room again.
     removeStaleTemporaries(target);
@@ -210,25 +213,32 @@ bool replaceFileAtomically(const QString &path, const QByteArray &data)
     QByteArray tempName;
     const int fd = createTemporary(target, tempName);
     if (fd < 0)
-        return false;
+        return WriteResult::fromErrno(errno);
 
-    bool ok = true;
+    WriteResult result;
+    const auto step = [&](bool done) {
+        if (!done && result.ok())
+            result = WriteResult::fromErrno(errno);
+    };
     if (hadFile) {
         // Another user's file written by root stays theirs; otherwise this
         // fails harmlessly and the file becomes ours, as any rewrite would.
         [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+        step(::fchmod(fd, old.st_mode & 07777) == 0);
     }
-    ok = ok && writeAll(fd, data);
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tempName.constData(), target.constData()) == 0;
-    if (!ok) {
+    if (result.ok())
+        step(writeAll(fd, data));
+    if (result.ok())
+        step(::fsync(fd) == 0);
+    step(::close(fd) == 0);
+    if (result.ok())
+        step(::rename(tempName.constData(), target.constData()) == 0);
+    if (!result.ok()) {
         ::unlink(tempName.constData());
-        return false;
+        return result;
     }
-    syncFolder(target, ok);
-    return ok;
+    syncFolder(target, result);
+    return result;
 }
 
 }

@@ -3,10 +3,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include "writeresult.h"
+
 namespace Handset {
 
 // Far above any settings file, language file or catalogue a person writes,
-// and small enough that reading one never strains the handset's memory.
+// and small enough that reading one never strains the handset's memory. A
+// settings write that would pass it is refused, so that what is written can
+// always be read back.
 constexpr qint64 MaxReadableFileSize = 4 * 1024 * 1024;
 
 enum class ReadResult { Read, Missing, Failed, NotRegular, TooLarge };
@@ -38,12 +42,12 @@ QString resolvedFilePath(const QString &path);
 // beside the target is written, flushed and fsynced, renamed over the target
 // and the folder fsynced. A symbolic link stays and its target is replaced.
 // An existing file keeps its permission bits (and owner, where allowed).
-// Returns false, with the old file untouched and no temporary left, on error,
-// and also when the path names something that is not a regular file, or a
-// file the effective user may not write. A file with no write bit at all
+// On error the old file is untouched, no temporary is left, and the result
+// says why: also when the path names something that is not a regular file
+// (NotRegularFile), or a file the effective user may not write (ReadOnlyFile). A file with no write bit at all
 // (mode 0444) is kept even from root: it was made read-only on purpose.
 // Temporaries of this target left by writers whose process is gone (killed
 // before their rename) are removed first.
-bool replaceFileAtomically(const QString &path, const QByteArray &data);
+WriteResult replaceFileAtomically(const QString &path, const QByteArray &data);
 
 }

@@ -27,10 +27,13 @@ WriteLock::WriteLock(const QString &target, int timeoutMs)
         // Never through a link, and never a FIFO or device that could block
         // or be something other than a lock.
         const int fd = ::open(m_lockFile.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (fd < 0)
+        if (fd < 0) {
+            m_failure = WriteResult::fromErrno(errno);
             return;
+        }
         struct stat held;
         if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            m_failure = WriteResult::NotRegularFile;
             ::close(fd);
             return;
         }
@@ -40,8 +43,14 @@ WriteLock::WriteLock(const QString &target, int timeoutMs)
                 locked = true;
                 break;
             }
-            if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= timeoutMs)
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                m_failure = WriteResult::Failed;
                 break;
+            }
+            if (waited.elapsed() >= timeoutMs) {
+                m_failure = WriteResult::Busy;
+                break;
+            }
             ::usleep(useconds_t(pauseMs) * 1000);
             pauseMs = qMin(pauseMs * 2, 8);
         }
@@ -57,8 +66,10 @@ WriteLock::WriteLock(const QString &target, int timeoutMs)
         }
         // The holder before us removed this file as it let go.
         ::close(fd);
-        if (waited.elapsed() >= timeoutMs)
+        if (waited.elapsed() >= timeoutMs) {
+            m_failure = WriteResult::Busy;
             return;
+        }
     }
 }
 

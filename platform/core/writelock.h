@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "writeresult.h"
+
 namespace Handset {
 
 // The lock that every ZConfig writer of a file holds from its re-read to its
@@ -27,6 +29,9 @@ public:
     WriteLock &operator=(const WriteLock &) = delete;
 
     bool isLocked() const { return m_fd >= 0; }
+    // Why the lock was not taken: Busy when another writer kept it for the
+    // whole wait, otherwise what the lock file's folder answered.
+    WriteResult failure() const { return m_failure; }
 
     // The lock file of a target, for people and tools that write the file too.
     static QByteArray lockFileName(const QByteArray &target);
@@ -34,6 +39,7 @@ public:
 private:
     QByteArray m_lockFile;
     int m_fd = -1;
+    WriteResult m_failure = WriteResult::Written;
 };
 
 }

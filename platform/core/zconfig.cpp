@@ -17,6 +17,19 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+const char *skipReasonText(ZConfigDocument::SkipReason reason)
+{
+    switch (reason) {
+    case ZConfigDocument::SkipReason::Unreadable:
+        return "neither a group line, a key nor a comment";
+    case ZConfigDocument::SkipReason::NoGroupName:
+        return "a \"[\" line that names no group, so the keys below it are in none";
+    case ZConfigDocument::SkipReason::InNoGroup:
+        return "a key below a \"[\" line that names no group";
+    }
+    return "not understood";
+}
+
 }
 
 ZConfigDocument ZConfig::load() const
@@ -25,7 +38,19 @@ ZConfigDocument ZConfig::load() const
     const Handset::ReadResult read = Handset::readWholeFile(m_path, data);
     if (read != Handset::ReadResult::Read && read != Handset::ReadResult::Missing)
         report(m_path, Handset::readFailureReason(read));
-    return ZConfigDocument(data);
+    ZConfigDocument doc(std::move(data));
+    // The place of the first line a read passed over, as an editor shows it.
+    const ZConfigDocument::Skipped skipped = doc.skipped();
+    if (skipped.count > 0 && !m_reported) {
+        m_reported = true;
+        if (skipped.count == 1)
+            qCDebug(lcZConfig, "%s:%lld: %s, skipped", qUtf8Printable(m_path), qlonglong(skipped.firstLine),
+                    skipReasonText(skipped.firstReason));
+        else
+            qCDebug(lcZConfig, "%s:%lld: %s, skipped (%lld lines in all)", qUtf8Printable(m_path),
+                    qlonglong(skipped.firstLine), skipReasonText(skipped.firstReason), qlonglong(skipped.count));
+    }
+    return doc;
 }
 
 void ZConfig::report(const QString &file, const char *reason) const
@@ -77,27 +102,27 @@ int ZConfig::readNumEntry(const QString &group, const QString &key, int def) con
     return ok ? n : def;
 }
 
-bool ZConfig::writeEntry(const QString &group, const QString &key, const QString &value)
+Handset::WriteResult ZConfig::writeEntry(const QString &group, const QString &key, const QString &value)
 {
     return writeText(group, key, value);
 }
 
-bool ZConfig::writeEntry(const QString &group, const QString &key, const QByteArray &value)
+Handset::WriteResult ZConfig::writeEntry(const QString &group, const QString &key, const QByteArray &value)
 {
     return writeText(group, key, QString::fromUtf8(value));
 }
 
-bool ZConfig::writeEntry(const QString &group, const QString &key, const char *value)
+Handset::WriteResult ZConfig::writeEntry(const QString &group, const QString &key, const char *value)
 {
     return writeText(group, key, QString::fromUtf8(value));
 }
 
-bool ZConfig::writeEntry(const QString &group, const QString &key, bool value)
+Handset::WriteResult ZConfig::writeEntry(const QString &group, const QString &key, bool value)
 {
     return writeText(group, key, boolText(value));
 }
 
-bool ZConfig::writeEntry(const QString &group, const QString &key, int value)
+Handset::WriteResult ZConfig::writeEntry(const QString &group, const QString &key, int value)
 {
     return writeText(group, key, QString::number(value));
 }
@@ -112,32 +137,47 @@ QStringList ZConfig::keyList(const QString &group) const
     return load().keys(group);
 }
 
-bool ZConfig::writeText(const QString &group, const QString &key, const QString &value)
+Handset::WriteResult ZConfig::writeText(const QString &group, const QString &key, const QString &value)
 {
     Changes one;
     one.m_changes.append({group, key, value});
     return writeEntries(one);
 }
 
-bool ZConfig::writeEntries(const Changes &changes)
+Handset::WriteResult ZConfig::refuse(Handset::WriteResult why) const
 {
+    if (!why.ok())
+        qCWarning(lcZConfig, "%s: not written: %s", qUtf8Printable(m_path), why.text());
+    return why;
+}
+
+Handset::WriteResult ZConfig::writeEntries(const Changes &changes)
+{
+    using Handset::WriteResult;
     if (changes.m_changes.isEmpty())
-        return true;
+        return WriteResult::Written;
     // Two links to one file must share its lock, so the lock is the target's.
     const QString target = Handset::resolvedFilePath(m_path);
     if (target.isEmpty())
-        return false;
+        return refuse(WriteResult::NotRegularFile);
     const Handset::WriteLock lock(target);
     if (!lock.isLocked())
-        return false;
+        return refuse(lock.failure());
 
     QByteArray old;
     const Handset::ReadResult read = Handset::readWholeFile(target, old);
     // Rewriting a file we could not read would throw its other keys away,
     // and a FIFO or device is not ours to replace.
-    if (read != Handset::ReadResult::Read && read != Handset::ReadResult::Missing) {
-        report(m_path, Handset::readFailureReason(read));
-        return false;
+    switch (read) {
+    case Handset::ReadResult::Read:
+    case Handset::ReadResult::Missing:
+        break;
+    case Handset::ReadResult::NotRegular:
+        return refuse(WriteResult::NotRegularFile);
+    case Handset::ReadResult::TooLarge:
+        return refuse(WriteResult::TooLarge);
+    case Handset::ReadResult::Failed:
+        return refuse(WriteResult::Unreadable);
     }
 
     ZConfigDocument doc(old);
@@ -145,8 +185,12 @@ bool ZConfig::writeEntries(const Changes &changes)
         doc.setValue(c.group, c.key, c.value);
     const QByteArray data = doc.bytes();
     if (read == Handset::ReadResult::Read && data == old)
-        return true;
-    return Handset::replaceFileAtomically(target, data);
+        return WriteResult::Written;
+    // Past the reader's limit the file would read as missing from then on,
+    // every setting as its default, and every later write would fail.
+    if (data.size() > Handset::MaxReadableFileSize)
+        return refuse(WriteResult::TooLarge);
+    return refuse(Handset::replaceFileAtomically(target, data));
 }
 
 ZConfig::Changes &ZConfig::Changes::set(const QString &group, const QString &key, const QString &value)

@@ -1,5 +1,7 @@
 #include "handsetlabel.h"
 
+#include "handsetlook.h"
+
 #include <QPainter>
 #include <QTextLayout>
 
@@ -74,6 +76,5 @@ void HandsetLabel::paintEvent(QPaintEvent *)
         layoutText(r.width(), &p, r.topLeft());
         return;
     }
-    p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft,
-               fontMetrics().elidedText(text(), Qt::ElideLeft, r.width()));
+    Handset::Look::drawTextLine(&p, r, Qt::AlignVCenter | Qt::AlignLeft, text(), Qt::ElideLeft);
 }

@@ -1,5 +1,6 @@
 #include "handsetlook.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -76,6 +77,13 @@ void paintCheckBox(QPainter *painter, const QRect &rect, bool checked, bool enab
         painter->drawPath(tick);
     }
     painter->restore();
+}
+
+void drawTextLine(QPainter *painter, const QRect &rect, int alignment, const QString &text, int elideMode)
+{
+    const QFontMetrics metrics = painter->fontMetrics();
+    painter->drawText(rect, alignment | Qt::TextDontClip | Qt::TextSingleLine,
+                      metrics.elidedText(text, Qt::TextElideMode(elideMode), rect.width()));
 }
 
 }

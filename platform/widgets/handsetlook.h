@@ -5,6 +5,7 @@
 
 class QPainter;
 class QRect;
+class QString;
 
 namespace Handset {
 
@@ -64,6 +65,14 @@ QFont smallFont();     // value lines, instruction line
 void paintBar(QPainter *painter, const QRect &rect, const QColor &top, const QColor &bottom);
 // A check box drawn in rect (about 13x13).
 void paintCheckBox(QPainter *painter, const QRect &rect, bool checked, bool enabled);
+
+// One line of text in the painter's font, elided to the rect's width and
+// placed by alignment, drawn whole: a font's rounded descent can be a pixel
+// short of its glyphs (an underscore, a "g" at small sizes), and a line cut at
+// the rect would lose that pixel. Every line of text in the toolkit goes
+// through here.
+void drawTextLine(QPainter *painter, const QRect &rect, int alignment, const QString &text,
+                  int elideMode = Qt::ElideRight);
 
 }
 

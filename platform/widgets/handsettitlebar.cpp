@@ -55,6 +55,5 @@ void HandsetTitleBar::paintEvent(QPaintEvent *)
     p.setFont(Look::titleFont());
     p.setPen(Look::titleText());
     const QRect textRect(x, 0, width() - x - 5, height());
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-               p.fontMetrics().elidedText(m_title, Qt::ElideRight, textRect.width()));
+    Look::drawTextLine(&p, textRect, Qt::AlignVCenter | Qt::AlignLeft, m_title);
 }

@@ -297,7 +297,6 @@ void ZListBoxItem::paint(QPainter *painter, const QRect &rect, bool current) con
         painter, rect, layout, current, isChecked(), active, [this](int sub) -> const QPixmap & { return pixmapRef(sub); },
         [this, active](QPainter *p, const QRect &textRect, int sub) {
             p->setPen(active ? Look::listText() : Look::disabledText());
-            p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                        p->fontMetrics().elidedText(textRef(sub, 0), Qt::ElideRight, textRect.width()));
+            Look::drawTextLine(p, textRect, Qt::AlignVCenter | Qt::AlignLeft, textRef(sub, 0));
         });
 }

@@ -50,15 +50,13 @@ void ZListItem::paint(QPainter *painter, const QRect &rect, bool current) const
     painter->setPen(active ? Look::listText() : Look::disabledText());
     const QFontMetrics titleMetrics(titleFont);
     const QRect titleRect(x, rect.top() + 3, width, titleMetrics.height());
-    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(textRef(1, 0), Qt::ElideRight, width));
+    Look::drawTextLine(painter, titleRect, Qt::AlignLeft | Qt::AlignVCenter, textRef(1, 0));
 
     const QFont valueFont = Look::smallFont();
     painter->setFont(valueFont);
     painter->setPen(active ? Look::valueText() : Look::disabledText());
     const QFontMetrics valueMetrics(valueFont);
     const QRect valueRect(x, titleRect.bottom() + 1, width, valueMetrics.height());
-    painter->drawText(valueRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      valueMetrics.elidedText(textRef(1, 1), Qt::ElideRight, width));
+    Look::drawTextLine(painter, valueRect, Qt::AlignLeft | Qt::AlignVCenter, textRef(1, 1));
     painter->setFont(Look::textFont());
 }

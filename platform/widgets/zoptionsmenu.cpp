@@ -365,6 +365,6 @@ void ZOptionsMenu::paintEvent(QPaintEvent *)
             right -= fm.horizontalAdvance(arrow) + 6;
         }
         const QRect textRect(x, r.top(), right - x, r.height());
-        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(e.text, Qt::ElideRight, textRect.width()));
+        Look::drawTextLine(&p, textRect, Qt::AlignVCenter | Qt::AlignLeft, e.text);
     }
 }

@@ -172,11 +172,10 @@ void ZSoftKey::paintEvent(QPaintEvent *)
     p.setFont(font());
     p.setPen(Look::softKeyText());
     const int half = width() / 2;
-    const QFontMetrics fm(font());
     const QRect left(6, 0, half - 8, height());
     const QRect right(half + 2, 0, width() - half - 8, height());
-    p.drawText(left, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(shownText(0), Qt::ElideRight, left.width()));
-    p.drawText(right, Qt::AlignVCenter | Qt::AlignRight, fm.elidedText(shownText(1), Qt::ElideRight, right.width()));
+    Look::drawTextLine(&p, left, Qt::AlignVCenter | Qt::AlignLeft, shownText(0));
+    Look::drawTextLine(&p, right, Qt::AlignVCenter | Qt::AlignRight, shownText(1));
 }
 
 void ZSoftKey::mouseReleaseEvent(QMouseEvent *event)

@@ -166,13 +166,13 @@ void TestZConfigFaults::initMain()
                 AM_AppRegistry registry;
                 written = registry.init() == 0 && registry.setAutoStartEnabled(daemonId, true) == 0;
             } else {
-                written = ZConfig(file).writeEntry(env("TST_ZCF_GROUP"), env("TST_ZCF_KEY"), env("TST_ZCF_VALUE"));
+                written = ZConfig(file).writeEntry(env("TST_ZCF_GROUP"), env("TST_ZCF_KEY"), env("TST_ZCF_VALUE")).ok();
             }
             std::printf("written=%d\nalive\n", written ? 1 : 0);
             return 0;
         }},
         {QStringLiteral("record"), [file] {
-            const bool written = ZConfig(file).writeEntries(recordChanges(env("TST_ZCF_GROUP")));
+            const bool written = ZConfig(file).writeEntries(recordChanges(env("TST_ZCF_GROUP"))).ok();
             std::printf("written=%d\nalive\n", written ? 1 : 0);
             return 0;
         }},
@@ -347,6 +347,7 @@ void TestZConfigFaults::killedWriterLeavesWholeFile()
     }
 
     int kills = 0, finishedFirst = 0, midBurst = 0, leftAfterKill = 0, maxLeft = 0;
+    qint64 window = burstNs;
     QSet<QByteArray> distinct;
     for (int round = 0; round < rounds; ++round) {
         const quint64 seed = (master + quint64(round)) * 6364136223846793005ull + 1;
@@ -368,14 +369,20 @@ void TestZConfigFaults::killedWriterLeavesWholeFile()
         const QString own = QStringLiteral(".tmp-%1-").arg(child.processId());
         const QStringList stale = temporaries(folder).filter(QRegularExpression(QStringLiteral("^(?!.*") + QRegularExpression::escape(own) + QStringLiteral(")")));
         QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("round %1: left by killed writers: %2").arg(round).arg(stale.join(QLatin1Char(' ')))));
-        const qint64 delay = qint64(rng.bounded(quint32(burstNs / 1000 * 11 / 10)));
+        const qint64 delay = qint64(rng.bounded(quint32(qMax(window / 1000 * 11 / 10, qint64(1)))));
         QThread::usleep(ulong(delay));
         child.kill();
         QVERIFY(child.waitForFinished(10000));
-        if (child.exitStatus() == QProcess::CrashExit)
+        // A loaded machine runs one burst slower than another: the window
+        // the kills fall in shrinks when a writer got through first and
+        // grows back when one was killed, so most kills land mid-burst.
+        if (child.exitStatus() == QProcess::CrashExit) {
             ++kills;
-        else
+            window = qMin(window * 21 / 20, 2 * burstNs);
+        } else {
             ++finishedFirst;
+            window = qMax(window * 3 / 4, qint64(1000));
+        }
 
         const QByteArray now = readFile(file);
         const int index = versions.indexOf(now);

@@ -76,7 +76,7 @@ void TestZConfigWrite::initMain()
         return;
     ZConfig config(QString::fromLocal8Bit(target));
     const QString before = config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("<default>"));
-    const bool written = config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("new"));
+    const bool written = config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("new")).ok();
     std::printf("read=%s written=%d\n", before.toUtf8().constData(), written ? 1 : 0);
     std::fflush(stdout);
     std::_Exit(0);
@@ -238,7 +238,7 @@ void TestZConfigWrite::unprivilegedWriteFails()
             QSKIP("this user may go through the closed folder or file anyway");
         ZConfig config(file);
         const QString read = config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("<default>"));
-        const bool written = config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("new"));
+        const bool written = config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("new")).ok();
         output = QStringLiteral("read=%1 written=%2").arg(read).arg(written ? 1 : 0);
     }
     QCOMPARE(output, QStringLiteral("read=%1 written=0").arg(expectedRead));
@@ -316,7 +316,7 @@ void TestZConfigWrite::oddFilesReadAsMissing()
     const QString read = config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("<default>"));
     const bool flag = config.readBoolEntry(QStringLiteral("CONFIG"), QStringLiteral("Flag"), true);
     const QStringList groups = config.groupList();
-    const bool written = config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("new"));
+    const bool written = config.writeEntry(QStringLiteral("CONFIG"), QStringLiteral("Key"), QStringLiteral("new")).ok();
     qInstallMessageHandler(previous);
     // A FIFO or a device that blocked would stand here for good; the bound is
     // loose, since the sanitized build reads and writes the ordinary files slowly.
@@ -325,7 +325,9 @@ void TestZConfigWrite::oddFilesReadAsMissing()
     QCOMPARE(read, QStringLiteral("<default>"));
     QVERIFY(flag);
     if (reason.isEmpty()) {
-        QVERIFY(debugLines.isEmpty());
+        // NUL bytes make one line that says nothing: the read names its place.
+        const QStringList skipped{m_file + QStringLiteral(":1: neither a group line, a key nor a comment, skipped")};
+        QCOMPARE(debugLines, kind == QLatin1String("nul") ? skipped : QStringList());
         QVERIFY(written);
         QVERIFY(readFile(m_file).startsWith(bytes));
         QVERIFY(readFile(m_file).endsWith("\n[CONFIG]\nKey = new\n"));

@@ -92,7 +92,7 @@ void TestZConfigWriters::initMain()
                 ::usleep(200);
             ZConfig config(file);
             for (int i = 0; i < count; ++i) {
-                const bool ok = config.writeEntry(groupOf(writer, i), keyOf(writer, i), QStringLiteral("v%1").arg(i));
+                const bool ok = config.writeEntry(groupOf(writer, i), keyOf(writer, i), QStringLiteral("v%1").arg(i)).ok();
                 std::printf("%s %d\n", ok ? "ok" : "failed", i);
             }
             return 0;

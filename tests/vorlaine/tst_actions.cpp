@@ -284,7 +284,8 @@ void TestActions::autoRunRegistryFailure()
     activateRow(*window, 2);
     QVERIFY(notice.wasAnswered());
     QCOMPARE(notice.seenTitle(), QStringLiteral("Error"));
-    QCOMPARE(notice.seenText(), QStringLiteral("cannot save the setting"));
+    QCOMPARE(notice.seenText(), QStringLiteral("cannot save the setting\n%1\nIt is not a regular file.")
+                                    .arg(m_root->platformPath(QStringLiteral("/ezxlocal/download/appwrite/am/InstalledDB"))));
     QVERIFY(!window->isAutoRunOn());
     QCOMPARE(value(*window, 2), QStringLiteral("Disabled"));
     QVERIFY(!registryAutoStart(window->uuid()));
@@ -508,7 +509,8 @@ void TestActions::failedWrites_data()
 {
     QTest::addColumn<int>("rowIndex");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("autolock") << 1 << QStringList{QStringLiteral("enableAutoLock()"), QStringLiteral("disableAutoLock()")};
+    // Nothing is saved, so the daemon hears nothing either.
+    QTest::newRow("autolock") << 1 << QStringList();
     QTest::newRow("autorun") << 2 << QStringList();
     QTest::newRow("skin") << 3 << QStringList();
     QTest::newRow("wallpaper") << 4 << QStringList();
@@ -546,7 +548,8 @@ void TestActions::failedWrites()
         QVERIFY(dialog->wasAnswered());
     QVERIFY(notice.wasAnswered());
     QCOMPARE(notice.seenTitle(), QStringLiteral("Error"));
-    QCOMPARE(notice.seenText(), QStringLiteral("cannot save the setting"));
+    QCOMPARE(notice.seenText(), QStringLiteral("cannot save the setting\n%1\nThe memory is full.")
+                                    .arg(m_folder->configPath()));
 
     // The rows and flags keep what the file holds; the file is whole.
     QCOMPARE((QStringList{value(*window, 1), value(*window, 2), value(*window, 3), value(*window, 4)}), valuesBefore);

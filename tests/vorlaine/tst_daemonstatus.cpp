@@ -259,18 +259,25 @@ void TestDaemonStatus::slowDaemonComesAfterTheNotice()
     auto window = openWindow();
     window->setDaemonTimeout(300);
 
+    // The notice that it did not start closes by itself once it has come,
+    // and the row says Running.
     QString rowWhileShown;
-    bool cameWhileShown = false;
+    bool withdrawn = false;
+    QString rowWhenWithdrawn;
     ModalAnswer answer([&](ZPopup *popup) {
         rowWhileShown = value(*window, 0);
-        cameWhileShown = waitFor([&] { return value(*window, 0) == QLatin1String("Running"); }, 5000);
-        pressKey(popup, Qt::Key_F1);
+        withdrawn = waitFor([&] { return !popup->isVisible(); }, 5000);
+        rowWhenWithdrawn = value(*window, 0);
+        if (!withdrawn)
+            pressKey(popup, Qt::Key_F1);
     });
     activateRow(*window, 0);
     QVERIFY(waitFor([&] { return answer.wasAnswered(); }, 8000));
     QCOMPARE(answer.seenText(), didNotStart + QLatin1Char('\n') + daemonPath());
     QCOMPARE(rowWhileShown, QStringLiteral("Stopped"));
-    QVERIFY(cameWhileShown);
+    QVERIFY(withdrawn);
+    QCOMPARE(rowWhenWithdrawn, QStringLiteral("Running"));
+    QCOMPARE(ZPopup::activeModal(), nullptr);
     QVERIFY(QCopChannel::isRegistered(daemonChannel()));
     QCOMPARE(iconOf(*window, 0), iconFile(*m_folder, QStringLiteral("status_on")));
     QVERIFY(daemonRowsUsable(*window));

@@ -46,6 +46,7 @@ Texts defaultTexts()
         {"WALL_MSG1", "not a image file"},
         {"WALL_MSG2", "image size must be 320x240"},
         {"MAIN_SAVE_ERROR", "cannot save the setting"},
+        {"MAIN_SAVE_NOT_FILE", "It is not a regular file."},
         {"MAIN_DAEMON_MISSING", "The lock daemon is not installed. Looked for:"},
         {"MAIN_DAEMON_FAILED", "The lock daemon did not start:"},
     };
@@ -204,8 +205,12 @@ Texts TestLoadTexts::shownTexts()
         {
             ModalAnswer notice(pressLeft());
             pressKey(&window, Qt::Key_Return);
-            if (notice.wasAnswered())
-                shown["MAIN_SAVE_ERROR"] = notice.seenText();
+            // The text, the file and the reason, each on a line of its own.
+            const QStringList lines = notice.seenText().split(QLatin1Char('\n'));
+            if (notice.wasAnswered() && lines.size() == 3 && lines.at(1) == m_folder.configPath()) {
+                shown["MAIN_SAVE_ERROR"] = lines.at(0);
+                shown["MAIN_SAVE_NOT_FILE"] = lines.at(2);
+            }
         }
         QDir(m_folder.configPath()).removeRecursively();
         if (!config.isNull())

@@ -211,7 +211,7 @@ void TestRegisterDaemon::nearlyFullMediumTakesAllOrNothing()
         ModalAnswer notice(pressLeft());
         switchAutoRun(*window, false);
         QVERIFY(notice.wasAnswered());
-        QCOMPARE(notice.seenText(), QStringLiteral("cannot save the setting"));
+        QCOMPARE(notice.seenText(), QStringLiteral("cannot save the setting\n%1\nThe memory is full.").arg(installedDbPath()));
     }
     QCOMPARE(readFile(installedDbPath()), old);
     QCOMPARE(value(*window, 2), QStringLiteral("Disabled"));

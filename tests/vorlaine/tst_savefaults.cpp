@@ -114,17 +114,15 @@ void TestSaveFaults::unsavedSettingKeepsFile_data()
     QTest::addColumn<QStringList>("messages"); // what the daemon hears meanwhile
     QTest::addColumn<QString>("skinAfter");    // CONFIG/CurrentSkin and the Skin row after the failure
 
-    const QStringList autoLockBack = {QStringLiteral("enableAutoLock()"), QStringLiteral("disableAutoLock()")};
-    QTest::newRow("size-limit/autolock") << false << 1 << "old" << -1 << autoLockBack << "old";
-    QTest::newRow("full-tmpfs/autolock") << true << 1 << "old" << -1 << autoLockBack << "old";
+    // Saved first, told after: a failed save tells the daemon nothing.
+    QTest::newRow("size-limit/autolock") << false << 1 << "old" << -1 << QStringList() << "old";
+    QTest::newRow("full-tmpfs/autolock") << true << 1 << "old" << -1 << QStringList() << "old";
     QTest::newRow("size-limit/autorun") << false << 2 << "old" << -1 << QStringList() << "old";
     QTest::newRow("size-limit/skin") << false << 3 << "old" << -1 << QStringList() << "old";
-    // The skin is saved, its wallpaper is not: the skin is taken back.
+    // The skin alone would fit, with its wallpaper it does not: both are
+    // written in one replace, so neither is.
     QTest::newRow("size-limit/skin-wallpaper-refused") << false << 3 << "old" << 0 << QStringList() << "old";
-    // Taking the skin back fails too: the file keeps the new skin, and the
-    // row and the daemon follow the file.
-    QTest::newRow("size-limit/skin-restore-refused")
-        << false << 3 << "older" << 2 << QStringList{QStringLiteral("reloadConfig()")} << "new";
+    QTest::newRow("size-limit/skin-shorter-name") << false << 3 << "older" << 2 << QStringList() << "older";
     QTest::newRow("size-limit/wallpaper") << false << 4 << "old" << -1 << QStringList() << "old";
 }
 
@@ -202,7 +200,8 @@ void TestSaveFaults::unsavedSettingKeepsFile()
             QVERIFY(dialog->wasAnswered());
         QVERIFY(notice.wasAnswered());
         QCOMPARE(notice.seenTitle(), QStringLiteral("Error"));
-        QCOMPARE(notice.seenText(), QStringLiteral("cannot save the setting"));
+        QCOMPARE(notice.seenText(), QStringLiteral("cannot save the setting\n%1\nThe memory is full.")
+                                        .arg(rowIndex == 2 ? installedDb : m_folder->configPath()));
     }
 
     // The window runs on, showing what the files hold.
