@@ -30,7 +30,7 @@ deathDlg::deathDlg(const QString &title, const QString &instruction, const char 
 {
     QList<Step> steps;
     if (command && *command)
-        steps.append({QByteArray(command), QString(), instruction, {}, {}});
+        steps.append({QByteArray(command), QString(), instruction, {}, {}, {}});
     init(title, instruction, steps);
 }
 

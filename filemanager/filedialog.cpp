@@ -56,6 +56,7 @@ fileDialog::fileDialog()
     connect(findPause, SIGNAL(timeout()), this, SLOT(endFind()));
     connect(fileList, SIGNAL(keyTyped(QString)), this, SLOT(findTyped(QString)));
 
+    recoverStoppedPastes();
     listDir(currentDir, ModeBrowse);
 
     connect(fileList, SIGNAL(selected(int)), this, SLOT(obj_selected(int)));

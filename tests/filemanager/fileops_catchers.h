@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QObject>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -60,6 +61,14 @@ public:
         const QByteArray all = stop();
         const QByteArray line = "Debug: system(" + command + ")\n";
         return all.startsWith(line) || all.contains("\n" + line);
+    }
+
+    // Whether a command run matches the pattern (a regular expression) as a
+    // whole, its debug line printed on a line of its own.
+    bool ranMatching(const QString &pattern)
+    {
+        const QRegularExpression line(QStringLiteral("(^|\n)Debug: system\\(") + pattern + QStringLiteral("\\)\n"));
+        return line.match(QString::fromUtf8(stop())).hasMatch();
     }
 
 private:

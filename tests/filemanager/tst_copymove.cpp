@@ -117,10 +117,7 @@ void TestCopyMove::oneEntry()
                                      m_dst + " ?"));
 
     const QString source = m_src + "/" + entry;
-    const QByteArray command = moving ? ShellCommands::moveCommand(source, m_dst)
-                                      : ShellCommands::copyCommand(source, m_dst);
-    QCOMPARE(command, QByteArray(moving ? "mv '" : "cp -a --remove-destination '") + source.toUtf8() + "' '" + m_dst.toUtf8() + "/'");
-    QVERIFY(out.ran(command));
+    QVERIFY(out.ranMatching(pasteCommand(moving, source, m_dst)));
     QCOMPARE(out.commandCount(), 1);
 
     const QList<PopupRecorder::Seen> runners = popups.runners();
@@ -215,7 +212,7 @@ void TestCopyMove::checkedEntries()
     QCOMPARE(runners[0].instruction, QString((moving ? "FT_MOVING" : "FT_COPYING") + done[0]));
     for (int i = 0; i < done.size(); ++i) {
         const QString source = ShellCommands::joinInFolder(m_src, done[i], ShellCommands::AtRoot::TwoSlashes);
-        QVERIFY(out.ran(moving ? ShellCommands::moveCommand(source, m_dst) : ShellCommands::copyCommand(source, m_dst)));
+        QVERIFY(out.ranMatching(pasteCommand(moving, source, m_dst)));
     }
     QVERIFY(documents.opened.isEmpty());
     QCOMPARE(w->currentFolder(), m_dst);

@@ -154,6 +154,9 @@ void TestExecLog::plantedLogPath_data()
     QTest::newRow("handset-their-file") << true << "file";
     QTest::newRow("handset-link-to-their-file") << true << "link";
     QTest::newRow("handset-folder") << true << "folder";
+    // A link of the user's own to a file of their own: not followed either,
+    // so the file keeps what it holds.
+    QTest::newRow("handset-own-link-to-own-file") << true << "own-link";
 }
 
 void TestExecLog::plantedLogPath()
@@ -180,10 +183,17 @@ void TestExecLog::plantedLogPath()
     const QByteArray theirFile = QFile::encodeName(theirs + "/exec_log.txt");
     const QByteArray plantAt = QFile::encodeName(name);
     const QByteArray linkTo = handsetRoot ? theirFile : theirFolder;
-    const int what = planted == "folder" ? 0 : planted == "file" ? 1 : 2;
+    const int what = planted == "folder" ? 0 : planted == "file" ? 1 : planted == "link" ? 2 : 3;
+    const QString mine = m_root->work() + "/mine.txt";
+    if (what == 3) {
+        QVERIFY(writeFile(mine, "my own text\n"));
+        QVERIFY(::symlink(QFile::encodeName(mine).constData(), plantAt.constData()) == 0);
+    }
     QVERIFY(asNobody([&] {
         if (::mkdir(theirFolder.constData(), 0777) != 0 || !makeFile(theirFile.constData()))
             return false;
+        if (what == 3)
+            return true;
         if (what == 0)
             return ::mkdir(plantAt.constData(), 0777) == 0;
         if (what == 1)
@@ -216,6 +226,8 @@ void TestExecLog::plantedLogPath()
         if (!before.contains(key) && shown.startsWith(m_root->path() + "/" + key))
             after.remove(key);
     QVERIFY2(after == before, qPrintable(describeDifference(after, before)));
+    if (what == 3)
+        QCOMPARE(readFile(mine), QByteArray("my own text\n"));
 }
 
 // A runtime folder of the user's own holds the log; one that others may

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -134,8 +135,11 @@ void TestFmXdotool::copyIntoSubfolderByKeys()
     QCOMPARE(program.exitCode(), 0);
 
     const QByteArray out = program.readAllStandardOutput();
-    const QByteArray expected = "Debug: system(cp -a --remove-destination '" + work.toUtf8() + "/note.txt' '" + work.toUtf8() + "/sub/')\n";
-    QVERIFY2(out.contains(expected), out.constData());
+    // The copy is written under a hidden name of its own beside where it goes.
+    const QRegularExpression expected("Debug: system\\(cp -a -T "
+                                      + QRegularExpression::escape("'" + work + "/note.txt' '" + work + "/sub/.fmpaste-")
+                                      + "[0-9a-f]{16}-1'\\)\n");
+    QVERIFY2(expected.match(QString::fromUtf8(out)).hasMatch(), out.constData());
     QVERIFY(!out.contains("exec_log"));
 }
 

@@ -120,6 +120,7 @@ void TestHostileNames::operation()
     DocumentCatcher documents;
     StdoutCapture out;
     QByteArray command;
+    QString pasted;
     QStringList expected{"cwd/", "src/", "dst/"};
     auto addFolders = [&expected](const QString &rel) {
         QString sofar;
@@ -148,7 +149,7 @@ void TestHostileNames::operation()
         QVERIFY(chooseMenu(w, {moving ? "FT_MOVE_HERE" : "FT_COPY_HERE"}));
         QVERIFY(yes.wasAnswered());
         const QString source = checked ? ShellCommands::joinInFolder(m_src, name, ShellCommands::AtRoot::TwoSlashes) : entry;
-        command = moving ? ShellCommands::moveCommand(source, m_dst) : ShellCommands::copyCommand(source, m_dst);
+        pasted = pasteCommand(moving, source, m_dst);
         if (!moving)
             expected.append(m_srcRel + "/" + name);
         expected.append(m_dstRel + "/" + name);
@@ -168,7 +169,7 @@ void TestHostileNames::operation()
         expected.append(m_srcRel + "/renamed");
     }
 
-    QVERIFY(out.ran(command));
+    QVERIFY(pasted.isEmpty() ? out.ran(command) : out.ranMatching(pasted));
     QCOMPARE(out.commandCount(), 1);
     QVERIFY2(documents.opened.isEmpty(), readFile(deathDlg::execLogPath()).constData());
     expected.sort();

@@ -150,22 +150,27 @@ void TestPasteSafety::failedPaste_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("moving");
-    QTest::addColumn<QByteArray>("logLine");
+    QTest::addColumn<QByteArrayList>("logLines");  // each followed by the entry's path in the destination
 
-    QTest::newRow("copy-new-folder-onto-full-medium") << "new" << false << QByteArray("FT_LOG_REMOVED");
-    QTest::newRow("move-new-folder-onto-full-medium") << "new" << true << QByteArray("FT_LOG_REMOVED");
-    QTest::newRow("copy-file-onto-full-medium") << "file" << false << QByteArray("FT_LOG_REMOVED");
-    QTest::newRow("copy-merge-onto-full-medium") << "merge" << false << QByteArray("FT_LOG_INCOMPLETE");
-    QTest::newRow("copy-over-link-onto-full-medium") << "link" << false << QByteArray("FT_LOG_RESTORED");
-    QTest::newRow("move-over-link-onto-full-medium") << "link" << true << QByteArray("FT_LOG_RESTORED");
-    QTest::newRow("copy-folder-into-itself") << "itself" << false << QByteArray("FT_LOG_REMOVED");
+    const QByteArrayList removed{"FT_LOG_REMOVED"};
+    const QByteArrayList removedAndKept{"FT_LOG_REMOVED", "FT_LOG_KEPT"};
+    QTest::newRow("copy-new-folder-onto-full-medium") << "new" << false << removed;
+    QTest::newRow("move-new-folder-onto-full-medium") << "new" << true << removed;
+    QTest::newRow("copy-file-onto-full-medium") << "file" << false << removed;
+    QTest::newRow("copy-over-file-onto-full-medium") << "replace" << false << removedAndKept;
+    QTest::newRow("move-over-file-onto-full-medium") << "replace" << true << removedAndKept;
+    QTest::newRow("copy-merge-onto-full-medium") << "merge" << false << removedAndKept;
+    QTest::newRow("move-merge-onto-full-medium") << "merge" << true << removedAndKept;
+    QTest::newRow("copy-over-link-onto-full-medium") << "link" << false << removedAndKept;
+    QTest::newRow("move-over-link-onto-full-medium") << "link" << true << removedAndKept;
+    QTest::newRow("copy-folder-into-itself") << "itself" << false << QByteArrayList();
 }
 
 void TestPasteSafety::failedPaste()
 {
     QFETCH(QString, kind);
     QFETCH(bool, moving);
-    QFETCH(QByteArray, logLine);
+    QFETCH(QByteArrayList, logLines);
 
     // A folder too big for the small medium, and a file that fills what is left.
     QVERIFY(FmTest::makeTree(m_src, {"d:big/sub"}));
@@ -175,7 +180,7 @@ void TestPasteSafety::failedPaste()
 
     std::unique_ptr<TmpfsMount> medium;
     QString destination = m_dst;
-    QString name = kind == "file" ? "bigfile" : "big";
+    QString name = kind == "file" || kind == "replace" ? "bigfile" : "big";
     if (kind == "itself") {
         name = "vdir";
         destination = m_src + "/vdir/inner";
@@ -185,50 +190,35 @@ void TestPasteSafety::failedPaste()
         medium = std::make_unique<TmpfsMount>(destination, "size=64k");
         if (!medium->isMounted())
             QSKIP(qPrintable("no small tmpfs: " + medium->error()));
-        if (kind == "merge")
+        // Old entries under the name, each to be kept byte for byte: a file,
+        // a folder with one of the names the merge brings and one of its own,
+        // a link to a folder outside.
+        if (kind == "replace")
+            QVERIFY(writeFile(destination + "/bigfile", "the old bigfile\n"));
+        if (kind == "merge") {
             QVERIFY(FmTest::makeTree(destination, {"d:big/sub", "f:big/own"}));
+            QVERIFY(writeFile(destination + "/big/sub/part1", "the old part1\n"));
+        }
         if (kind == "link")
             QVERIFY(FmTest::makeTree(destination, {"l:big=" + m_outside + "/odir"}));
     }
     const Snapshot before = rootState();
-    const QString destRel = QDir(m_root->path()).relativeFilePath(destination);
 
     DocumentCatcher documents;
     ModalAnswer yes(pressLeft());
     paste({name}, moving, false, destination, yes);
 
     // Everything is as before: the source whole, the destination without a
-    // half copy, the link back in place and the merged folder's own entries kept.
-    Snapshot after = rootState();
-    if (kind == "merge") {
-        // What did arrive of the merge stays; only its incomplete entries are named.
-        for (const QString &key : after.keys())
-            if (key.startsWith(destRel + "/big/sub/") && !before.contains(key))
-                after.remove(key);
-    }
+    // half copy under any name, every old entry as it was.
+    const Snapshot after = rootState();
     QVERIFY2(after == before, qPrintable(describeDifference(after, before)));
 
     QCOMPARE(documents.opened, QStringList{deathDlg::execLogPath()});
     const QByteArray log = readFile(deathDlg::execLogPath());
     const QByteArray entry = QFile::encodeName(destination + "/" + name);
-    if (kind == "merge") {
-        // Which parts fit before the medium filled depends on the order cp
-        // reads the folder in: each part that did not arrive whole is named,
-        // and no part that did.
-        int incomplete = 0;
-        for (int i = 0; i < 4; ++i) {
-            const QString part = QString("/sub/part%1").arg(i);
-            const bool whole = readFile(destination + "/" + name + part) == QByteArray(30000, char('a' + i));
-            const bool named = log.contains(logLine + entry + QFile::encodeName(part) + "\n");
-            QVERIFY2(named == !whole, qPrintable(part + (whole ? " is whole but named" : " is not whole and not named")
-                                                 + "\n" + QString::fromUtf8(log)));
-            incomplete += whole ? 0 : 1;
-        }
-        QVERIFY2(incomplete > 0, log.constData());
-        QVERIFY2(!log.contains(logLine + entry + "/own"), log.constData());
-    } else {
-        QVERIFY2(log.contains(logLine + entry + "\n"), log.constData());
-    }
+    for (const QByteArray &line : logLines)
+        QVERIFY2(log.contains(line + entry + "\n"), log.constData());
+    QVERIFY2(!log.contains("FT_LOG_REPLACED"), log.constData());
     QCOMPARE(m_window->mode(), int(fileDialog::ModeBrowse));
 }
 

@@ -24,9 +24,13 @@ using namespace TestSupport;
 
 namespace {
 
+// Whether the count leaves out the watcher every runner's group holds, the
+// shell that kills the group once the program ends.
+enum class Watcher { Counted, Left };
+
 // The processes of a group that still run (zombies waiting for their
 // parent do not run anything).
-QList<int> runningInGroup(pid_t group)
+QList<int> runningInGroup(pid_t group, Watcher watcher = Watcher::Counted)
 {
     QList<int> found;
     const QStringList pids = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -38,7 +42,8 @@ QList<int> runningInGroup(pid_t group)
         const QByteArray stat = readFile("/proc/" + pid + "/stat");
         // pid (comm) state ppid pgrp ...; comm may hold blanks.
         const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toInt() == group && fields[0] != "Z")
+        if (fields.size() > 2 && fields[2].toInt() == group && fields[0] != "Z"
+            && !(watcher == Watcher::Left && readFile("/proc/" + pid + "/cmdline").contains("kill -9 0")))
             found << pid.toInt();
     }
     return found;
@@ -126,7 +131,7 @@ void TestRunner::init()
     QVERIFY(writeFile(bin + "/cp",
                       "#!/bin/sh\n"
                       "echo $$ >> '" + m_pids.toUtf8() + "'\n"
-                      "src=$3; dst=$4$(basename \"$3\")\n"
+                      "src=$3; dst=$4\n"
                       "size=$(stat -c %s \"$src\")\n"
                       "i=0\n"
                       "while [ $((i * 65536)) -lt \"$size\" ]; do\n"
@@ -310,8 +315,8 @@ void TestRunner::cancelAfterTheCommandEnded()
     const QString first = m_root->work() + "/first";
     const QString second = m_root->work() + "/second";
     QList<deathDlg::Step> steps;
-    steps.append({"sleep 0.2; touch " + Handset::shellQuote(QFile::encodeName(first)), "first", "one", {}, {}});
-    steps.append({"touch " + Handset::shellQuote(QFile::encodeName(second)), "second", "two", {}, {}});
+    steps.append({"sleep 0.2; touch " + Handset::shellQuote(QFile::encodeName(first)), "first", "one", {}, {}, {}});
+    steps.append({"touch " + Handset::shellQuote(QFile::encodeName(second)), "second", "two", {}, {}, {}});
     DocumentCatcher documents;
     StdoutCapture out;
     RunnerWatch watch;
@@ -322,7 +327,7 @@ void TestRunner::cancelAfterTheCommandEnded()
         // Waits here, without letting the popup hear of it, until the
         // command has ended and the shell has had time to report it.
         const pid_t shell = runner->processGroup();
-        while (runningInGroup(shell) != QList<int>{shell})
+        while (runningInGroup(shell, Watcher::Left) != QList<int>{shell})
             ::usleep(1000);
         // The shell has reported the command once it waits to read the next
         // one again (a pipe or socket read, not the wait for its subshell); a
