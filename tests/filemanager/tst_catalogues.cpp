@@ -91,7 +91,7 @@ QString catalogueFile(const QString &code)
 
 }
 
-class tst_catalogues : public QObject {
+class TestCatalogues : public QObject {
     Q_OBJECT
 private slots:
     void sourceKeysAreFound();
@@ -103,14 +103,14 @@ private slots:
 
 // The key scan is what makes the checks below see a key added later; a scan
 // that found nothing would let every catalogue pass.
-void tst_catalogues::sourceKeysAreFound()
+void TestCatalogues::sourceKeysAreFound()
 {
     const QSet<QByteArray> found = sourceKeys();
     for (const QByteArray &key : FmTest::allKeys())
         QVERIFY2(found.contains(key), key.constData());
 }
 
-void tst_catalogues::shippedCatalogue_data()
+void TestCatalogues::shippedCatalogue_data()
 {
     QTest::addColumn<QString>("code");
     QStringList codes = {QStringLiteral("en-us"), QStringLiteral("de-de"), QStringLiteral("fr-fr"),
@@ -126,7 +126,7 @@ void tst_catalogues::shippedCatalogue_data()
         QTest::newRow(qPrintable(code)) << code;
 }
 
-void tst_catalogues::shippedCatalogue()
+void TestCatalogues::shippedCatalogue()
 {
     QFETCH(QString, code);
     const QString file = catalogueFile(code);
@@ -174,7 +174,7 @@ void tst_catalogues::shippedCatalogue()
     QCOMPARE(capture.catalogueLines(), QByteArrayList{"liblc --debug--: read lngfile '" + QFile::encodeName(file) + "'"});
 }
 
-void tst_catalogues::windowSpeaksLanguage_data()
+void TestCatalogues::windowSpeaksLanguage_data()
 {
     QTest::addColumn<QString>("code");
     QTest::newRow("fr-fr") << "fr-fr";
@@ -184,7 +184,7 @@ void tst_catalogues::windowSpeaksLanguage_data()
 
 // The real program path, the system language set as on the phone: the window
 // shows the file's texts, not the English ones nor the keys.
-void tst_catalogues::windowSpeaksLanguage()
+void TestCatalogues::windowSpeaksLanguage()
 {
     QFETCH(QString, code);
     const Catalogue catalogue = parse(readFile(catalogueFile(code)));
@@ -250,6 +250,5 @@ void tst_catalogues::windowSpeaksLanguage()
     QVERIFY(w->isVisible());
 }
 
-FM_TEST_MAIN(tst_catalogues)
+FM_TEST_MAIN(TestCatalogues)
 #include "tst_catalogues.moc"
-#include "moc_fileops_catchers.cpp"

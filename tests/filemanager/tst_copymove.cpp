@@ -2,6 +2,7 @@
 // manage submenu, the walk to the destination, the paste entry, the
 // confirmation answered with a soft key.
 #include "fileops_fixture.h"
+#include "pastecases.h"
 
 #include "shellcommands.h"
 
@@ -15,7 +16,7 @@
 using namespace FileOps;
 using namespace TestSupport;
 
-class tst_copymove : public QObject, protected Fixture {
+class TestCopyMove : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -47,7 +48,7 @@ private:
     QString m_dst;
 };
 
-void tst_copymove::init()
+void TestCopyMove::init()
 {
     if (!makeRoot())
         return;
@@ -55,12 +56,12 @@ void tst_copymove::init()
     openWindow(work());
 }
 
-void tst_copymove::cleanup()
+void TestCopyMove::cleanup()
 {
     closeAll();
 }
 
-void tst_copymove::prepareTree()
+void TestCopyMove::prepareTree()
 {
     // work/: dst/ (empty), src/ with a file, a folder tree and a second file.
     m_src = work() + "/src";
@@ -75,7 +76,7 @@ void tst_copymove::prepareTree()
     QVERIFY(::utime(QFile::encodeName(m_src + "/tree/inner/leaf").constData(), &old) == 0);
 }
 
-void tst_copymove::expectNothingMarked(const QString &pasteEntry)
+void TestCopyMove::expectNothingMarked(const QString &pasteEntry)
 {
     fileDialog *w = m_window.get();
     QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
@@ -85,17 +86,15 @@ void tst_copymove::expectNothingMarked(const QString &pasteEntry)
     QVERIFY2(!menu.contains(pasteEntry) && menu.contains("FT_MULTI_SEL"), qPrintable(menu));
 }
 
-void tst_copymove::oneEntry_data()
+void TestCopyMove::oneEntry_data()
 {
-    QTest::addColumn<bool>("moving");
     QTest::addColumn<QString>("entry");
-    QTest::newRow("copy-file") << false << "a.txt";
-    QTest::newRow("copy-folder-tree") << false << "tree";
-    QTest::newRow("move-file") << true << "a.txt";
-    QTest::newRow("move-folder-tree") << true << "tree";
+    FileOps::addMovingColumn();
+    FileOps::addPasteRows("file", "a.txt");
+    FileOps::addPasteRows("folder-tree", "tree");
 }
 
-void tst_copymove::oneEntry()
+void TestCopyMove::oneEntry()
 {
     QFETCH(bool, moving);
     QFETCH(QString, entry);
@@ -166,18 +165,16 @@ void tst_copymove::oneEntry()
     }
 }
 
-void tst_copymove::checkedEntries_data()
+void TestCopyMove::checkedEntries_data()
 {
-    QTest::addColumn<bool>("moving");
     QTest::addColumn<bool>("checkAll");
-    QTest::newRow("copy-two-checked") << false << false;
-    QTest::newRow("move-two-checked") << true << false;
+    FileOps::addMovingColumn();
+    FileOps::addPasteRows("two-checked", false);
     // "Check all" checks the ".." row too; it must be skipped.
-    QTest::newRow("copy-all-checked") << false << true;
-    QTest::newRow("move-all-checked") << true << true;
+    FileOps::addPasteRows("all-checked", true);
 }
 
-void tst_copymove::checkedEntries()
+void TestCopyMove::checkedEntries()
 {
     QFETCH(bool, moving);
     QFETCH(bool, checkAll);
@@ -244,14 +241,13 @@ void tst_copymove::checkedEntries()
     QVERIFY(!QFile::exists(m_dst + "/dst"));
 }
 
-void tst_copymove::declinedOneEntry_data()
+void TestCopyMove::declinedOneEntry_data()
 {
-    QTest::addColumn<bool>("moving");
-    QTest::newRow("copy") << false;
-    QTest::newRow("move") << true;
+    FileOps::addMovingColumn();
+    FileOps::addPasteRows("");
 }
 
-void tst_copymove::declinedOneEntry()
+void TestCopyMove::declinedOneEntry()
 {
     QFETCH(bool, moving);
     fileDialog *w = m_window.get();
@@ -282,12 +278,12 @@ void tst_copymove::declinedOneEntry()
     Q_UNUSED(targetMode);
 }
 
-void tst_copymove::declinedCheckedEntries_data()
+void TestCopyMove::declinedCheckedEntries_data()
 {
     declinedOneEntry_data();
 }
 
-void tst_copymove::declinedCheckedEntries()
+void TestCopyMove::declinedCheckedEntries()
 {
     QFETCH(bool, moving);
     fileDialog *w = m_window.get();
@@ -322,7 +318,7 @@ void tst_copymove::declinedCheckedEntries()
     Q_UNUSED(targetMode);
 }
 
-void tst_copymove::nothingChecked()
+void TestCopyMove::nothingChecked()
 {
     fileDialog *w = m_window.get();
     QVERIFY(enter("src"));
@@ -344,17 +340,15 @@ void tst_copymove::nothingChecked()
     QCOMPARE(out.stop(), QByteArray());
 }
 
-void tst_copymove::refusedSource_data()
+void TestCopyMove::refusedSource_data()
 {
-    QTest::addColumn<bool>("moving");
     QTest::addColumn<bool>("onUpRow");
-    QTest::newRow("copy-up-row") << false << true;
-    QTest::newRow("copy-no-current-row") << false << false;
-    QTest::newRow("move-up-row") << true << true;
-    QTest::newRow("move-no-current-row") << true << false;
+    FileOps::addMovingColumn();
+    FileOps::addPasteRows("up-row", true);
+    FileOps::addPasteRows("no-current-row", false);
 }
 
-void tst_copymove::refusedSource()
+void TestCopyMove::refusedSource()
 {
     QFETCH(bool, moving);
     QFETCH(bool, onUpRow);
@@ -376,7 +370,7 @@ void tst_copymove::refusedSource()
     QCOMPARE(w->listBox()->currentItem(), current);
 }
 
-void tst_copymove::folderCreatedWhileCopyPending()
+void TestCopyMove::folderCreatedWhileCopyPending()
 {
     fileDialog *w = m_window.get();
     QVERIFY(enter("src"));
@@ -408,7 +402,7 @@ void tst_copymove::folderCreatedWhileCopyPending()
     QVERIFY(QFile::exists(m_src + "/a.txt"));
 }
 
-void tst_copymove::rootFolderSourceIsRecordedWithOneSlash()
+void TestCopyMove::rootFolderSourceIsRecordedWithOneSlash()
 {
     // Marking an entry of "/" only records it; nothing runs until a paste.
     fileDialog *w = m_window.get();
@@ -431,13 +425,12 @@ void tst_copymove::rootFolderSourceIsRecordedWithOneSlash()
     QVERIFY(chooseMenu(w, {"FT_CANCEL_MOVE"}));
 }
 
-void tst_copymove::collectOutsideMultiSelect()
+void TestCopyMove::collectOutsideMultiSelect()
 {
     StdoutCapture out;
     QVERIFY(m_window->collectCheckedNames().isEmpty());
     QCOMPARE(out.stop(), QByteArray());
 }
 
-FM_TEST_MAIN(tst_copymove)
+FM_TEST_MAIN(TestCopyMove)
 #include "tst_copymove.moc"
-#include "moc_fileops_catchers.cpp"

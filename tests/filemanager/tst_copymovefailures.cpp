@@ -10,7 +10,7 @@
 using namespace FileOps;
 using namespace TestSupport;
 
-class tst_copymovefailures : public QObject, protected Fixture {
+class TestCopyMoveFailures : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -26,7 +26,7 @@ private:
     QString m_dst;
 };
 
-void tst_copymovefailures::init()
+void TestCopyMoveFailures::init()
 {
     if (!makeRoot())
         return;
@@ -40,12 +40,12 @@ void tst_copymovefailures::init()
     openWindow(m_root->work());
 }
 
-void tst_copymovefailures::cleanup()
+void TestCopyMoveFailures::cleanup()
 {
     closeAll();
 }
 
-void tst_copymovefailures::failingCommand_data()
+void TestCopyMoveFailures::failingCommand_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("message");
@@ -54,7 +54,7 @@ void tst_copymovefailures::failingCommand_data()
     QTest::newRow("copy-read-only-destination") << "copy-read-only" << QByteArray("cp:");
 }
 
-void tst_copymovefailures::failingCommand()
+void TestCopyMoveFailures::failingCommand()
 {
     QFETCH(QString, kind);
     QFETCH(QByteArray, message);
@@ -122,7 +122,7 @@ void tst_copymovefailures::failingCommand()
         QVERIFY(tree(mountPoint).isEmpty());
 }
 
-void tst_copymovefailures::failureDoesNotStopCheckedEntries()
+void TestCopyMoveFailures::failureDoesNotStopCheckedEntries()
 {
     fileDialog *w = m_window.get();
     QVERIFY(enterFolder(w, "src"));
@@ -148,6 +148,5 @@ void tst_copymovefailures::failureDoesNotStopCheckedEntries()
     QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
 }
 
-FM_TEST_MAIN(tst_copymovefailures)
+FM_TEST_MAIN(TestCopyMoveFailures)
 #include "tst_copymovefailures.moc"
-#include "moc_fileops_catchers.cpp"

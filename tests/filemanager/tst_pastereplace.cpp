@@ -4,6 +4,7 @@
 // source only what arrived, and the next start puts a killed paste right.
 // Each case compares the whole handset root before and after.
 #include "fileops_fixture.h"
+#include "pastecases.h"
 
 #include "fatcard.h"
 #include "pasterecord.h"
@@ -69,7 +70,7 @@ bool pasteWithKeys(fileDialog *w, const QString &from, const QStringList &names,
 
 }
 
-class tst_pastereplace : public QObject, protected Fixture {
+class TestPasteReplace : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -115,7 +116,7 @@ private:
     QByteArray m_path;
 };
 
-void tst_pastereplace::init()
+void TestPasteReplace::init()
 {
     if (!makeRoot())
         return;
@@ -132,13 +133,13 @@ void tst_pastereplace::init()
     openWindow(work());
 }
 
-void tst_pastereplace::cleanup()
+void TestPasteReplace::cleanup()
 {
     closeAll();
     qputenv("PATH", m_path);
 }
 
-void tst_pastereplace::slowCp(const QByteArray &before, const QByteArray &after)
+void TestPasteReplace::slowCp(const QByteArray &before, const QByteArray &after)
 {
     const QString bin = work() + "/bin";
     QVERIFY(writeFile(bin + "/cp", "#!/bin/sh\necho $$ >> '" + QFile::encodeName(m_pids) + "'\n" + before
@@ -149,7 +150,7 @@ void tst_pastereplace::slowCp(const QByteArray &before, const QByteArray &after)
 
 // Old entries under the names the paste brings: a file, a link to a file
 // outside, a folder holding a file of the same name and one of its own.
-void tst_pastereplace::prepareReplaced(const QString &kind, const QString &destination)
+void TestPasteReplace::prepareReplaced(const QString &kind, const QString &destination)
 {
     if (kind == "file")
         QVERIFY(writeFile(destination + "/file", "the old file\n"));
@@ -159,7 +160,7 @@ void tst_pastereplace::prepareReplaced(const QString &kind, const QString &desti
         QVERIFY(FmTest::makeTree(destination, {"d:tree/sub", "f:tree/own", "f:tree/b"}));
 }
 
-void tst_pastereplace::cancelledReplace_data()
+void TestPasteReplace::cancelledReplace_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("moving");
@@ -171,7 +172,7 @@ void tst_pastereplace::cancelledReplace_data()
 }
 
 // Cancel once the copy is written but before its command has ended.
-void tst_pastereplace::cancelledReplace()
+void TestPasteReplace::cancelledReplace()
 {
     QFETCH(QString, kind);
     QFETCH(bool, moving);
@@ -215,7 +216,7 @@ void tst_pastereplace::cancelledReplace()
     QVERIFY2(log.contains("FT_LOG_REMOVED" + entry + "\n"), log.constData());
 }
 
-void tst_pastereplace::fullMediumMidPaste_data()
+void TestPasteReplace::fullMediumMidPaste_data()
 {
     QTest::addColumn<bool>("moving");
     QTest::newRow("copy") << false;
@@ -225,7 +226,7 @@ void tst_pastereplace::fullMediumMidPaste_data()
 // Two checked entries replace two on a small card; the second no longer
 // fits. The first is wholly replaced, the second kept byte for byte, and the
 // log says which.
-void tst_pastereplace::fullMediumMidPaste()
+void TestPasteReplace::fullMediumMidPaste()
 {
     QFETCH(bool, moving);
     const QString card = work() + "/card";
@@ -267,17 +268,16 @@ void tst_pastereplace::fullMediumMidPaste()
     QVERIFY2(log.contains("FT_LOG_ENTRY_FAILEDb-big\n"), log.constData());
 }
 
-void tst_pastereplace::mergeReplacesInnerLinkAsLink_data()
+void TestPasteReplace::mergeReplacesInnerLinkAsLink_data()
 {
-    QTest::addColumn<bool>("moving");
-    QTest::newRow("copy") << false;
-    QTest::newRow("move") << true;
+    FileOps::addMovingColumn();
+    FileOps::addPasteRows("");
 }
 
 // The destination's folder holds links under names the source's folder also
 // has: to a file outside, and to a folder outside where a folder comes. Each
 // is replaced as a link; what it points to stays as it was.
-void tst_pastereplace::mergeReplacesInnerLinkAsLink()
+void TestPasteReplace::mergeReplacesInnerLinkAsLink()
 {
     QFETCH(bool, moving);
     QVERIFY(FmTest::makeTree(m_dst, {"d:tree", "l:tree/b=../../../outside/secret", "l:tree/sub=../../../outside/odir",
@@ -308,7 +308,7 @@ void tst_pastereplace::mergeReplacesInnerLinkAsLink()
 
 // Within one mount: each entry is moved in, an old file under the same name
 // replaced, and the source folder goes once it is empty.
-void tst_pastereplace::moveOntoFolderMerges()
+void TestPasteReplace::moveOntoFolderMerges()
 {
     QVERIFY(FmTest::makeTree(m_dst, {"d:tree/sub", "f:tree/own"}));
     QVERIFY(writeFile(m_dst + "/tree/sub/a", "old a\n"));
@@ -335,7 +335,7 @@ void tst_pastereplace::moveOntoFolderMerges()
 // While the copy of a move between mounts runs, a file is added to the
 // source and another one is changed: both stay there, named in the log;
 // the rest leaves the source.
-void tst_pastereplace::moveAcrossMountsLeavesWhatChanged()
+void TestPasteReplace::moveAcrossMountsLeavesWhatChanged()
 {
     const QString destination = work() + "/card";
     QVERIFY(QDir().mkpath(destination));
@@ -363,7 +363,7 @@ void tst_pastereplace::moveAcrossMountsLeavesWhatChanged()
     QVERIFY2(!log.contains("many"), log.constData());
 }
 
-void tst_pastereplace::killedPaste_data()
+void TestPasteReplace::killedPaste_data()
 {
     QTest::addColumn<bool>("moving");
     QTest::newRow("copy-over-file") << false;
@@ -373,7 +373,7 @@ void tst_pastereplace::killedPaste_data()
 // The file manager, as a process of its own, is killed with SIGKILL while
 // its cp runs: nothing of its commands runs a second later, no rm of the
 // source among them, and the next start takes the half-made copy away.
-void tst_pastereplace::killedPaste()
+void TestPasteReplace::killedPaste()
 {
     QFETCH(bool, moving);
     const QString destination = work() + "/card";
@@ -425,7 +425,7 @@ void tst_pastereplace::killedPaste()
 
 // A note a running paste holds is left alone; of a note no one holds only
 // the names it gives are touched, not a user's entry that merely looks alike.
-void tst_pastereplace::recoveryTouchesOnlyWhatANoteNames()
+void TestPasteReplace::recoveryTouchesOnlyWhatANoteNames()
 {
     m_window.reset();
     auto running = std::make_unique<PasteRecord>();
@@ -464,21 +464,19 @@ void tst_pastereplace::recoveryTouchesOnlyWhatANoteNames()
     QCOMPARE(QDir(notes).entryList(QDir::Files).size(), 0);
 }
 
-void tst_pastereplace::fatCard_data()
+void TestPasteReplace::fatCard_data()
 {
-    QTest::addColumn<bool>("moving");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("arrives");
-    QTest::newRow("copy-files-0644-0755") << false << "plain" << true;
-    QTest::newRow("move-files-0644-0755") << true << "plain" << true;
-    QTest::newRow("copy-folder") << false << "tree" << true;
-    QTest::newRow("move-folder") << true << "tree" << true;
-    QTest::newRow("move-refused-name") << true << "a:b" << false;
+    FileOps::addMovingColumn();
+    FileOps::addPasteRows("files-0644-0755", "plain", true);
+    FileOps::addPasteRows("folder", "tree", true);
+    QTest::newRow("move-refused-name") << "a:b" << false << true;
 }
 
 // Onto a FAT card (fusefat on an mkfs.vfat image): contents and times
 // arrive, modes and owners can't; a name FAT refuses keeps its source.
-void tst_pastereplace::fatCard()
+void TestPasteReplace::fatCard()
 {
     QFETCH(bool, moving);
     QFETCH(QString, name);
@@ -547,7 +545,7 @@ void tst_pastereplace::fatCard()
 
 // The card is pulled once the copy of a move is written, before its command
 // ends: the move fails, its source stays whole, and the log is shown.
-void tst_pastereplace::cardPulledMidMove()
+void TestPasteReplace::cardPulledMidMove()
 {
     FatCard card(work());
     if (!card.isMounted())
@@ -597,9 +595,8 @@ int main(int argc, char **argv)
     ZApplication app(FmTest::CommandLine::count(), FmTest::CommandLine::vector(), 1);
     if (qEnvironmentVariableIsSet("TST_PASTE_CHILD"))
         return pasteChild();
-    tst_pastereplace test;
+    TestPasteReplace test;
     return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_pastereplace.moc"
-#include "moc_fileops_catchers.cpp"

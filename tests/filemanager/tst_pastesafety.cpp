@@ -4,6 +4,7 @@
 // takes away what it had half made. Each case compares the whole handset
 // root before and after.
 #include "fileops_fixture.h"
+#include "pastecases.h"
 
 #include "tmpfsmount.h"
 #include "treesnapshot.h"
@@ -14,7 +15,7 @@
 using namespace FileOps;
 using namespace TestSupport;
 
-class tst_pastesafety : public QObject, protected Fixture {
+class TestPasteSafety : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -39,7 +40,7 @@ private:
     QString m_outside;
 };
 
-void tst_pastesafety::init()
+void TestPasteSafety::init()
 {
     if (!makeRoot())
         return;
@@ -53,12 +54,12 @@ void tst_pastesafety::init()
     openWindow(m_root->work());
 }
 
-void tst_pastesafety::cleanup()
+void TestPasteSafety::cleanup()
 {
     closeAll();
 }
 
-void tst_pastesafety::paste(const QStringList &names, bool moving, bool checked, const QString &destination,
+void TestPasteSafety::paste(const QStringList &names, bool moving, bool checked, const QString &destination,
                             ModalAnswer &answer)
 {
     fileDialog *w = m_window.get();
@@ -75,31 +76,25 @@ void tst_pastesafety::paste(const QStringList &names, bool moving, bool checked,
     QVERIFY(answer.wasAnswered());
 }
 
-void tst_pastesafety::linkInDestination_data()
+void TestPasteSafety::linkInDestination_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("links");  // "name=target" made in the destination
-    QTest::addColumn<bool>("moving");
     QTest::addColumn<bool>("checked");
+    FileOps::addMovingColumn();
 
     const QString secret = "../../outside/secret";
     const QString odir = "../../outside/odir";
-    for (bool moving : {false, true}) {
-        const char *op = moving ? "move" : "copy";
-        QTest::addRow("%s-file-over-link-to-file", op) << QStringList{"victim"} << QStringList{"victim=" + secret}
-                                                       << moving << false;
-        QTest::addRow("%s-file-over-link-to-folder", op) << QStringList{"victim"} << QStringList{"victim=" + odir}
-                                                         << moving << false;
-        QTest::addRow("%s-file-over-dangling-link", op) << QStringList{"victim"}
-                                                        << QStringList{"victim=../../outside/none"} << moving << false;
-        QTest::addRow("%s-folder-over-link-to-folder", op) << QStringList{"vdir"} << QStringList{"vdir=" + odir}
-                                                           << moving << false;
-        QTest::addRow("%s-checked-over-links", op) << QStringList{"victim", "vdir", "plain"}
-                                                   << QStringList{"vdir=" + odir, "victim=" + secret} << moving << true;
-    }
+    FileOps::addPasteRows("file-over-link-to-file", QStringList{"victim"}, QStringList{"victim=" + secret}, false);
+    FileOps::addPasteRows("file-over-link-to-folder", QStringList{"victim"}, QStringList{"victim=" + odir}, false);
+    FileOps::addPasteRows("file-over-dangling-link", QStringList{"victim"}, QStringList{"victim=../../outside/none"},
+                          false);
+    FileOps::addPasteRows("folder-over-link-to-folder", QStringList{"vdir"}, QStringList{"vdir=" + odir}, false);
+    FileOps::addPasteRows("checked-over-links", QStringList{"victim", "vdir", "plain"},
+                          QStringList{"vdir=" + odir, "victim=" + secret}, true);
 }
 
-void tst_pastesafety::linkInDestination()
+void TestPasteSafety::linkInDestination()
 {
     QFETCH(QStringList, names);
     QFETCH(QStringList, links);
@@ -135,7 +130,7 @@ void tst_pastesafety::linkInDestination()
 
 // No changes nothing, links and merges included; a question without
 // replacements says nothing about them.
-void tst_pastesafety::declinedReplacementChangesNothing()
+void TestPasteSafety::declinedReplacementChangesNothing()
 {
     QVERIFY(FmTest::makeTree(m_dst, {"l:victim=../../outside/secret", "d:vdir", "f:vdir/own"}));
     const Snapshot before = rootState();
@@ -151,7 +146,7 @@ void tst_pastesafety::declinedReplacementChangesNothing()
     QCOMPARE(readFile(m_dst + "/plain"), QByteArray("plain"));
 }
 
-void tst_pastesafety::failedPaste_data()
+void TestPasteSafety::failedPaste_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("moving");
@@ -170,7 +165,7 @@ void tst_pastesafety::failedPaste_data()
     QTest::newRow("move-over-link-onto-full-medium") << "link" << true << removedAndKept;
 }
 
-void tst_pastesafety::failedPaste()
+void TestPasteSafety::failedPaste()
 {
     QFETCH(QString, kind);
     QFETCH(bool, moving);
@@ -229,6 +224,5 @@ void tst_pastesafety::failedPaste()
     QCOMPARE(m_window->mode(), int(fileDialog::ModeBrowse));
 }
 
-FM_TEST_MAIN(tst_pastesafety)
+FM_TEST_MAIN(TestPasteSafety)
 #include "tst_pastesafety.moc"
-#include "moc_fileops_catchers.cpp"

@@ -86,7 +86,7 @@ private:
 
 }
 
-class tst_runner : public QObject {
+class TestRunner : public QObject {
     Q_OBJECT
 
 private slots:
@@ -110,7 +110,7 @@ private:
     std::unique_ptr<TmpfsMount> m_mount;
 };
 
-void tst_runner::init()
+void TestRunner::init()
 {
     m_root = std::make_unique<HandsetRoot>();
     QVERIFY(m_root->isValid());
@@ -156,7 +156,7 @@ void tst_runner::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
-void tst_runner::cleanup()
+void TestRunner::cleanup()
 {
     m_window.reset();
     m_mount.reset();
@@ -164,7 +164,7 @@ void tst_runner::cleanup()
     m_root.reset();
 }
 
-void tst_runner::cancelLongCopy_data()
+void TestRunner::cancelLongCopy_data()
 {
     QTest::addColumn<QString>("operation");   // FT_COPY or FT_MOVE
     QTest::addColumn<bool>("checked");        // big.bin and small.txt checked, else big.bin alone
@@ -177,7 +177,7 @@ void tst_runner::cancelLongCopy_data()
     QTest::newRow("shell-killed-from-outside") << "FT_COPY" << false << true;
 }
 
-void tst_runner::cancelLongCopy()
+void TestRunner::cancelLongCopy()
 {
     QFETCH(QString, operation);
     QFETCH(bool, checked);
@@ -284,7 +284,7 @@ void tst_runner::cancelLongCopy()
 
 // A command that ignores SIGTERM gets SIGKILL a moment later; the popup
 // closes and nothing of the command stays.
-void tst_runner::commandIgnoringTerm()
+void TestRunner::commandIgnoringTerm()
 {
     const QByteArray command = "trap '' TERM; while :; do sleep 0.05; done";
     DocumentCatcher documents;
@@ -312,7 +312,7 @@ void tst_runner::commandIgnoringTerm()
 
 // Cancel pressed after the command ended but before the popup saw it: the
 // command counts as done, nothing is undone, and the next one never starts.
-void tst_runner::cancelAfterTheCommandEnded()
+void TestRunner::cancelAfterTheCommandEnded()
 {
     const QString first = m_root->work() + "/first";
     const QString second = m_root->work() + "/second";
@@ -361,7 +361,7 @@ void tst_runner::cancelAfterTheCommandEnded()
 
 // A selection whose middle entry can't be removed: one popup, every entry
 // tried, and one log at the end that names the one that failed.
-void tst_runner::checkedDeleteWithOneFailure()
+void TestRunner::checkedDeleteWithOneFailure()
 {
     const QString card = m_src + "/card";
     QVERIFY(QDir().mkpath(card));
@@ -406,7 +406,7 @@ void tst_runner::checkedDeleteWithOneFailure()
 
 // A stopped command's log names the entry it worked on, not its shell line,
 // for one entry as for several.
-void tst_runner::stoppedDeleteNamesTheEntry()
+void TestRunner::stoppedDeleteNamesTheEntry()
 {
     // A slow rm ahead on PATH, so that there is time to stop it.
     QVERIFY(writeFile(m_root->work() + "/bin/rm", "#!/bin/sh\nsleep 5\nexec /bin/rm \"$@\"\n"));
@@ -433,6 +433,5 @@ void tst_runner::stoppedDeleteNamesTheEntry()
     QVERIFY2(!log.contains("rm -rf"), log.constData());
 }
 
-FM_TEST_MAIN(tst_runner)
+FM_TEST_MAIN(TestRunner)
 #include "tst_runner.moc"
-#include "moc_fileops_catchers.cpp"

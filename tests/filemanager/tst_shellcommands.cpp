@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-class tst_shellcommands : public QObject {
+class TestShellCommands : public QObject {
     Q_OBJECT
 
 private slots:
@@ -17,7 +17,7 @@ private slots:
     void entryNames();
 };
 
-void tst_shellcommands::commands_data()
+void TestShellCommands::commands_data()
 {
     using namespace ShellCommands;
     QTest::addColumn<QByteArray>("formed");
@@ -54,14 +54,14 @@ void tst_shellcommands::commands_data()
     QTest::newRow("absolute-dash-name") << removeCommand("/d/-rf") << QByteArray("rm -rf '/d/-rf'");
 }
 
-void tst_shellcommands::commands()
+void TestShellCommands::commands()
 {
     QFETCH(QByteArray, formed);
     QFETCH(QByteArray, expected);
     QCOMPARE(formed, expected);
 }
 
-void tst_shellcommands::longPathsAreWhole()
+void TestShellCommands::longPathsAreWhole()
 {
     const QString source = "/" + QString(3000, QLatin1Char('s'));
     const QString folder = "/" + QString(3000, QLatin1Char('d'));
@@ -70,7 +70,7 @@ void tst_shellcommands::longPathsAreWhole()
     QVERIFY(command.endsWith(QString(3000, QLatin1Char('d')).toUtf8() + "'"));
 }
 
-void tst_shellcommands::joining_data()
+void TestShellCommands::joining_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("oneSlash");
@@ -82,7 +82,7 @@ void tst_shellcommands::joining_data()
     QTest::newRow("checked-of-folder") << "/a/b" << false << "/a/b/n";
 }
 
-void tst_shellcommands::joining()
+void TestShellCommands::joining()
 {
     using ShellCommands::AtRoot;
     QFETCH(QString, folder);
@@ -94,7 +94,7 @@ void tst_shellcommands::joining()
     QCOMPARE(ShellCommands::joinBytesInFolder(folder.toUtf8(), QByteArray("n\xff"), rule), expected.toUtf8() + "\xff");
 }
 
-void tst_shellcommands::entryNames()
+void TestShellCommands::entryNames()
 {
     QVERIFY(!ShellCommands::isEntryName(QString()));
     QVERIFY(!ShellCommands::isEntryName(""));
@@ -104,5 +104,5 @@ void tst_shellcommands::entryNames()
     QVERIFY(ShellCommands::isEntryName(" .."));
 }
 
-QTEST_MAIN(tst_shellcommands)
+QTEST_MAIN(TestShellCommands)
 #include "tst_shellcommands.moc"
