@@ -17,10 +17,10 @@ const int ProgressIntervalMs = 250;
 
 // "%1" and "%2" filled in; a text without them (a catalogue that lacks the
 // key gives the key) comes back as it is.
-QString fill(QString text, qint64 first, qint64 second = 0)
+QString fill(QString text, const QLocale &locale, qint64 first, qint64 second = 0)
 {
-    text.replace(QLatin1String("%1"), QString::number(first));
-    return text.replace(QLatin1String("%2"), QString::number(second));
+    text.replace(QLatin1String("%1"), locale.toString(first));
+    return text.replace(QLatin1String("%2"), locale.toString(second));
 }
 
 }
@@ -30,7 +30,7 @@ deathDlg::deathDlg(const QString &title, const QString &instruction, const char 
 {
     QList<Step> steps;
     if (command && *command)
-        steps.append({QByteArray(command), QString(), instruction, {}, {}});
+        steps.append({QByteArray(command), QString(), instruction, {}, {}, {}});
     init(title, instruction, steps);
 }
 
@@ -181,16 +181,22 @@ void deathDlg::showProgress()
     if (instructText() != step.instruction)
         setInstructText(step.instruction);
 
+    const QLocale &locale = m_texts.locale;
     QStringList parts;
     if (m_runner->stepCount() > 1 && !m_texts.entryOf.isEmpty())
-        parts << fill(m_texts.entryOf, current + 1, m_runner->stepCount());
+        parts << fill(m_texts.entryOf, locale, current + 1, m_runner->stepCount());
+    // Many small files hardly move the share of bytes: their count does.
+    if (!m_texts.files.isEmpty()) {
+        if (const std::optional<ProgressMeter::Files> files = m_meter.files(); files && files->total > 1)
+            parts << fill(m_texts.files, locale, files->arrived, files->total);
+    }
     if (!m_texts.share.isEmpty()) {
         if (const std::optional<int> share = m_meter.share(m_runner->processGroup()))
-            parts << fill(m_texts.share, *share);
+            parts << fill(m_texts.share, locale, *share);
     }
     if (!m_texts.removed.isEmpty()) {
         if (const std::optional<qint64> removed = m_meter.removed())
-            parts << fill(m_texts.removed, *removed);
+            parts << fill(m_texts.removed, locale, *removed);
     }
     const QString line = parts.join(QStringLiteral(", "));
     if (m_progressLine->text() != line)

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QLocale>
 #include <QStringList>
 
 #include <memory>
@@ -35,6 +36,8 @@ public:
         QString entryOf;      // "%1 of %2": the entry running, of all
         QString share;        // "%1% done"
         QString removed;      // "%1 removed": entries gone so far
+        QString files;        // "%1 of %2 files": files arrived, of all, when a paste holds several
+        QLocale locale;       // the numbers' digits and separators ("1,000")
         QString logStopped;   // head of the log line naming the entry stopped
         QString logNotRun;    // head of the line naming the entries never started
         QString logFailed;    // head of the line naming the entries that failed

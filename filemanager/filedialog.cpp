@@ -56,6 +56,7 @@ fileDialog::fileDialog()
     connect(findPause, SIGNAL(timeout()), this, SLOT(endFind()));
     connect(fileList, SIGNAL(keyTyped(QString)), this, SLOT(findTyped(QString)));
 
+    recoverStoppedPastes();
     listDir(currentDir, ModeBrowse);
 
     connect(fileList, SIGNAL(selected(int)), this, SLOT(obj_selected(int)));
@@ -75,4 +76,9 @@ QString fileDialog::fullPath(const QString &folder, const QString &name)
 QString fileDialog::text(const char *key) const
 {
     return catalogue ? catalogue->lookup(key) : QString();
+}
+
+QLocale fileDialog::catalogueLocale() const
+{
+    return catalogue ? catalogue->locale() : QLocale();
 }

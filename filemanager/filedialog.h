@@ -2,6 +2,8 @@
 
 #include "folderlisting.h"
 #include "deathdlg.h"
+#include "fileoperation.h"
+#include "pastechecks.h"
 #include "keypadfind.h"
 #include "res_icon_reader.h"
 #include "zpopup.h"
@@ -125,6 +127,8 @@ private:
     // The path of a row's entry: "/" + name at the root, else folder + "/" + name.
     static QString fullPath(const QString &folder, const QString &name);
     QString text(const char *key) const;
+    // The locale of the catalogue's language, for the numbers in its texts.
+    QLocale catalogueLocale() const;
     // The name of the entry in the row: the row's text, or the exact name kept
     // for a row that shows it with escapes. Null for a row that is no entry
     // (the notice of a folder that can't be listed).
@@ -140,23 +144,33 @@ private:
     // the folder in the target mode.
     void markSource(Mode targetMode);
     void markChecked(Mode targetMode);
-    // copy_to() and move_to(): the same steps with the texts and commands of each.
-    void paste(bool moving);
+    // copy_to() and move_to(): the same steps with the texts and commands of
+    // each, for one entry or the checked ones.
+    void paste(FileOperation::Kind kind);
+    // The checks before the question (filedialog_pastechecks.cpp): false,
+    // after a notice, when the paste must not start; names keeps those that
+    // may go.
+    bool checkPaste(bool moving, QStringList *names);
+    // The walk of the checks, off the GUI thread, behind a please-wait popup
+    // when it takes more than a blink.
+    PasteChecks::Verdict walkPaste(bool moving, const QString &folder, const QStringList &names);
     // The question before a paste, naming the entries it replaces or merges into.
     QString pasteQuestion(const QString &head, const QStringList &names) const;
     // The entry a paste puts in the folder first (the one to highlight).
     QString pastedName() const;
-    // One entry of a paste, with the cleanup after a failure.
-    deathDlg::Step pasteStep(bool moving, const QString &source, const QString &name, const QString &instruction) const;
-    // Runs the entries of a paste behind one please-wait popup.
-    void runPaste(bool moving, const QString &title, const QList<deathDlg::Step> &steps, const QStringList &sources);
+    // Runs an operation's entries behind one please-wait popup, with what
+    // its progress line measures; a paste, a delete.
+    void runOperation(const FileOperation &operation, const QString &title, const QList<FileOperation::Shown> &shown);
+    // Puts right what a paste of a killed file manager left half done, and
+    // says so in the log.
+    void recoverStoppedPastes();
     // The please-wait popup's texts from the catalogue.
     deathDlg::Texts runnerTexts() const;
     // Runs a command behind the please-wait popup.
     void runShellCommand(const QString &title, const QString &instruction, const QByteArray &command);
     // When a command failed and no log could be written, says so in a
     // notice, since there is no log to show.
-    void reportFailure(const deathDlg::Outcome &outcome);
+    void reportFailure(const OperationOutcome &outcome);
 
     RES_ICON_Reader iconReader;
     int argCount = 0;

@@ -2,6 +2,7 @@
 // two readers of the list (current row, checked rows) that delete and rename use too.
 #include "filedialog.h"
 
+#include "execlog.h"
 #include "filenamebytes.h"
 #include "operationdialogs.h"
 #include "shellcommands.h"
@@ -12,7 +13,8 @@
 #include <QFile>
 
 #include <cstdio>
-#include <memory>
+
+#include <unistd.h>
 
 QString fileDialog::currentName() const
 {
@@ -84,15 +86,15 @@ void fileDialog::markChecked(Mode targetMode)
 
 void fileDialog::copy_to()
 {
-    paste(false);
+    paste(FileOperation::Kind::Copy);
 }
 
 void fileDialog::move_to()
 {
-    paste(true);
+    paste(FileOperation::Kind::Move);
 }
 
-void fileDialog::paste(bool moving)
+void fileDialog::paste(FileOperation::Kind kind)
 {
     // A declined confirmation drops the source; the checked names alone must
     // never be joined to an empty folder, which would name entries of "/".
@@ -100,47 +102,52 @@ void fileDialog::paste(bool moving)
         return;
     if (!folderUsable())
         return;
-
-    const QString title = text(moving ? "FT_MOVE" : "FT_COPY");
-    const QString arrow = Handset::readableFileName(sourcePath) + QLatin1String(" -> ")
-        + Handset::readableFileName(currentDir) + QLatin1String(" ?");
-
-    if (multiSource) {
-        if (checkedNames.isEmpty()) {
-            listDir(currentDir, ModeBrowse);
-            return;
-        }
-        if (!OperationDialogs::confirm(title, pasteQuestion(text(moving ? "FT_CONFIRM_MOVE_MULTI" : "FT_CONFIRM_COPY_MULTI") + arrow,
-                                                            checkedNames))) {
-            sourcePath = QStringLiteral("");
-            showTitle();
-            return;
-        }
-        const QString head = text(moving ? "FT_MOVING" : "FT_COPYING");
-        const QString folder = sourcePath;
-        QList<deathDlg::Step> steps;
-        QStringList sources;
-        for (const QString &name : checkedNames) {
-            if (!ShellCommands::isEntryName(name))
-                continue;
-            const QString source = ShellCommands::joinInFolder(folder, name, ShellCommands::AtRoot::TwoSlashes);
-            const QString shown = Handset::readableFileName(name);
-            steps.append(pasteStep(moving, source, shown, head + shown));
-            sources.append(source);
-        }
-        runPaste(moving, title, steps, sources);
-    } else {
-        const QString name = sourcePath.mid(sourcePath.lastIndexOf(QLatin1Char('/')) + 1);
-        if (!OperationDialogs::confirm(title, pasteQuestion(text(moving ? "FT_CONFIRM_MOVE" : "FT_CONFIRM_COPY") + arrow,
-                                                            {name}))) {
-            sourcePath = QStringLiteral("");
-            showTitle();
-            return;
-        }
-        runPaste(moving, QStringLiteral(""), {pasteStep(moving, sourcePath, QStringLiteral(""), text("FT_PLEASEWAIT"))},
-                 {sourcePath});
+    if (multiSource && checkedNames.isEmpty()) {
+        listDir(currentDir, ModeBrowse);
+        return;
     }
 
+    const bool moving = kind == FileOperation::Kind::Move;
+    // Checked before the question; what the destination can't take is left out.
+    QStringList pasted = multiSource ? checkedNames
+                                     : QStringList{sourcePath.mid(sourcePath.lastIndexOf(QLatin1Char('/')) + 1)};
+    if (!checkPaste(moving, &pasted))
+        return;
+    // One entry goes by its full path, checked ones by their names in the
+    // source folder; each is named in the popup and the log.
+    QStringList names;
+    QStringList sources;
+    QList<FileOperation::Shown> shown;
+    const QString doing = text(moving ? "FT_MOVING" : "FT_COPYING");
+    if (multiSource) {
+        for (const QString &name : pasted) {
+            if (!ShellCommands::isEntryName(name))
+                continue;
+            const QString readable = Handset::readableFileName(name);
+            names.append(name);
+            sources.append(ShellCommands::joinInFolder(sourcePath, name, ShellCommands::AtRoot::TwoSlashes));
+            shown.append({readable, doing + readable});
+        }
+    } else {
+        const QString readable = Handset::readableFileName(pasted.value(0));
+        names.append(pasted.value(0));
+        sources.append(sourcePath);
+        shown.append({readable, doing + readable});
+    }
+
+    const QString title = text(moving ? "FT_MOVE" : "FT_COPY");
+    const char *head = multiSource ? (moving ? "FT_CONFIRM_MOVE_MULTI" : "FT_CONFIRM_COPY_MULTI")
+                                   : (moving ? "FT_CONFIRM_MOVE" : "FT_CONFIRM_COPY");
+    const QString arrow = Handset::readableFileName(sourcePath) + QLatin1String(" -> ")
+        + Handset::readableFileName(currentDir) + QLatin1String(" ?");
+    if (!OperationDialogs::confirm(title, pasteQuestion(text(head) + arrow, names))) {
+        // Dropped: the window goes back to browsing, so that its title,
+        // listing and menu all say nothing is marked any more.
+        cancel();
+        return;
+    }
+
+    runOperation(FileOperation(kind, sources, currentDir), multiSource ? title : shown.value(0).name, shown);
     keepPlace(pastedName());
     listDir(currentDir, ModeBrowse);
     sourcePath = QStringLiteral("");
@@ -168,58 +175,53 @@ QString fileDialog::pasteQuestion(const QString &head, const QStringList &names)
     return head + QLatin1Char('\n') + text("FT_CONFIRM_REPLACE") + shown.join(QLatin1String(", "));
 }
 
-deathDlg::Step fileDialog::pasteStep(bool moving, const QString &source, const QString &name,
-                                    const QString &instruction) const
+void fileDialog::runOperation(const FileOperation &operation, const QString &title,
+                              const QList<FileOperation::Shown> &shown)
 {
-    // Planned right before it runs: an entry pasted earlier in the same run
-    // may have changed what the destination holds.
-    auto plan = std::make_shared<std::unique_ptr<TransferPlan>>();
-    const TransferPlan::Kind kind = moving ? TransferPlan::Kind::Move : TransferPlan::Kind::Copy;
-    const QString destination = currentDir;
-    const QByteArray removed = text("FT_LOG_REMOVED").toUtf8();
-    const QByteArray restored = text("FT_LOG_RESTORED").toUtf8();
-    const QByteArray incomplete = text("FT_LOG_INCOMPLETE").toUtf8();
-    const QByteArray sourceLeft = text("FT_LOG_SOURCE_LEFT").toUtf8();
-    deathDlg::Step step;
-    step.name = name;
-    step.instruction = instruction;
-    step.prepare = [=] {
-        *plan = std::make_unique<TransferPlan>(kind, source, destination);
-        return (*plan)->command();
-    };
-    step.after = [=](int waitStatus) {
-        QByteArray lines;
-        if (!*plan)
-            return lines;
-        const TransferPlan::Report report = (*plan)->afterCommand(waitStatus);
-        for (const QByteArray &path : report.removed)
-            lines += removed + path + '\n';
-        for (const QByteArray &path : report.restored)
-            lines += restored + path + '\n';
-        for (const QByteArray &path : report.incomplete)
-            lines += incomplete + path + '\n';
-        for (const QByteArray &path : report.sourceLeft)
-            lines += sourceLeft + path + '\n';
-        return lines;
-    };
-    return step;
-}
-
-void fileDialog::runPaste(bool moving, const QString &title, const QList<deathDlg::Step> &steps,
-                          const QStringList &sources)
-{
-    if (steps.isEmpty())
+    if (operation.sources().isEmpty())
         return;
-    // A copy writes every byte again, and so does a move between two mounts;
-    // a move within one mount is a rename that writes nothing to measure.
+    FileOperation::LogTexts logTexts;
+    logTexts.removed = text("FT_LOG_REMOVED");
+    logTexts.kept = text("FT_LOG_KEPT");
+    logTexts.replaced = text("FT_LOG_REPLACED");
+    logTexts.stayed = text("FT_LOG_STAYED");
+    logTexts.missing = text("FT_LOG_MISSING");
     OperationDialogs::Progress progress;
-    if (!moving || TransferPlan(TransferPlan::Kind::Move, sources.first(), currentDir).copiesAcrossMounts()) {
+    if (operation.kind() == FileOperation::Kind::Delete) {
+        progress.kind = OperationDialogs::Progress::Kind::Removals;
+        progress.folder = currentDir;
+    } else if (operation.writesBytes()) {
         progress.kind = OperationDialogs::Progress::Kind::Writes;
         progress.folder = currentDir;
-        for (const QString &source : sources)
+        for (const QString &source : operation.sources())
             progress.sources.append(Handset::encodeFileName(source));
     }
-    reportFailure(OperationDialogs::runCommands(title, steps, runnerTexts(), progress));
+    reportFailure(OperationOutcome::of(
+        OperationDialogs::runCommands(title, operation.steps(shown, logTexts), runnerTexts(), progress)));
+}
+
+void fileDialog::recoverStoppedPastes()
+{
+    const QByteArray lines = FileOperation::recoverStoppedPastes([this] {
+        FileOperation::RecoveryTexts texts;
+        texts.removed = text("FT_LOG_RECOVERED_REMOVED");
+        texts.restored = text("FT_LOG_RECOVERED_RESTORED");
+        texts.replaced = text("FT_LOG_RECOVERED_REPLACED");
+        return texts;
+    });
+    if (lines.isEmpty())
+        return;
+    // The log of the paste that was stopped says what was put right.
+    const ExecLog::Opened log = ExecLog::openForCommand();
+    if (log.fd < 0)
+        return;
+    for (qsizetype done = 0; done < lines.size();) {
+        const ssize_t wrote = ::write(log.fd, lines.constData() + done, size_t(lines.size() - done));
+        if (wrote <= 0)
+            break;
+        done += wrote;
+    }
+    ::close(log.fd);
 }
 
 deathDlg::Texts fileDialog::runnerTexts() const
@@ -229,6 +231,8 @@ deathDlg::Texts fileDialog::runnerTexts() const
     texts.entryOf = text("FT_PROGRESS_ENTRY");
     texts.share = text("FT_PROGRESS_SHARE");
     texts.removed = text("FT_PROGRESS_REMOVED");
+    texts.files = text("FT_PROGRESS_FILES");
+    texts.locale = catalogueLocale();
     texts.logStopped = text("FT_LOG_STOPPED");
     texts.logNotRun = text("FT_LOG_NOT_RUN");
     texts.logFailed = text("FT_LOG_ENTRY_FAILED");
@@ -237,12 +241,14 @@ deathDlg::Texts fileDialog::runnerTexts() const
 
 void fileDialog::runShellCommand(const QString &title, const QString &instruction, const QByteArray &command)
 {
-    reportFailure(OperationDialogs::runCommand(title, instruction, command, runnerTexts()));
+    reportFailure(OperationOutcome::of(OperationDialogs::runCommand(title, instruction, command, runnerTexts())));
 }
 
-void fileDialog::reportFailure(const deathDlg::Outcome &outcome)
+void fileDialog::reportFailure(const OperationOutcome &outcome)
 {
-    if (outcome.failed && outcome.logPath.isEmpty())
+    const bool failed = outcome.result == OperationOutcome::Result::Failed
+        || outcome.result == OperationOutcome::Result::Cancelled;
+    if (failed && outcome.logPath.isEmpty())
         OperationDialogs::showError(text("FT_ERROR"), text("FT_LOG_FAILED") + outcome.logError);
 }
 

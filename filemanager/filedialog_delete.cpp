@@ -16,12 +16,9 @@ void fileDialog::del()
     sourcePath = fullPath(currentDir, name);
     if (OperationDialogs::confirm(text("FT_DELETE"), text("FT_CONFIRM_DELETE") + Handset::readableFileName(sourcePath) + QLatin1String(" ?"))) {
         const int row = fileList->currentItem();
-        OperationDialogs::Progress progress;
-        progress.kind = OperationDialogs::Progress::Kind::Removals;
-        progress.folder = currentDir;
-        reportFailure(OperationDialogs::runCommands(
-            QStringLiteral(""), {{ShellCommands::removeCommand(sourcePath), QString(), text("FT_PLEASEWAIT"), {}, {}}},
-            runnerTexts(), progress));
+        // Named, so that a stopped delete's log says what, not the shell line.
+        runOperation(FileOperation(FileOperation::Kind::Delete, {sourcePath}), QStringLiteral(""),
+                     {{Handset::readableFileName(sourcePath), text("FT_PLEASEWAIT")}});
         // The row that took the deleted one's place, or the entry itself when it stayed.
         keepPlace(QString(), row);
         listDir(currentDir, ModeBrowse);
@@ -42,22 +39,17 @@ void fileDialog::multi_del()
     const int firstRow = firstCheckedRow();
     const QString folder = currentDir;
     const QString head = text("FT_DELETING");
-    QList<deathDlg::Step> steps;
+    QStringList paths;
+    QList<FileOperation::Shown> shown;
     for (const QString &name : checkedNames) {
         // The ".." row can be checked like any other; it must never reach rm.
         if (!ShellCommands::isEntryName(name))
             continue;
-        const QString shown = Handset::readableFileName(name);
-        steps.append({ShellCommands::removeCommand(
-                          ShellCommands::joinInFolder(folder, name, ShellCommands::AtRoot::TwoSlashes)),
-                      shown, head + shown, {}, {}});
+        const QString readable = Handset::readableFileName(name);
+        paths.append(ShellCommands::joinInFolder(folder, name, ShellCommands::AtRoot::TwoSlashes));
+        shown.append({readable, head + readable});
     }
-    if (!steps.isEmpty()) {
-        OperationDialogs::Progress progress;
-        progress.kind = OperationDialogs::Progress::Kind::Removals;
-        progress.folder = folder;
-        reportFailure(OperationDialogs::runCommands(text("FT_DELETE"), steps, runnerTexts(), progress));
-    }
+    runOperation(FileOperation(FileOperation::Kind::Delete, paths), text("FT_DELETE"), shown);
     keepPlace(QString(), firstRow);
     listDir(currentDir, ModeBrowse);
 }

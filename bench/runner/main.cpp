@@ -197,5 +197,37 @@ int main(int argc, char **argv)
         }
     }
     printRatio("copy of a 10,000-file folder", median(ours), median(peer), "cp -a");
+
+    // The same folder pasted onto a copy of itself: every file replaced, each
+    // written under a temporary name and then swapped with its old one, which
+    // goes after, against cp -a onto an empty folder.
+    ours.clear();
+    peer.clear();
+    for (int run = 0; run <= Runs; ++run) {
+        QDir(target).removeRecursively();
+        QDir().mkpath(target);
+        shellMs("cp -a " + quoted(tree) + ' ' + quoted(target + QLatin1Char('/')), log);
+        ::sync();
+        const double ms = slotMs([&] {
+            window.listDir(root, fileDialog::ModeBrowse);
+            for (int row = 0; row < window.listBox()->count(); ++row) {
+                window.listBox()->setCurrentItem(row);
+                if (window.currentName() == QLatin1String("tree"))
+                    break;
+            }
+            window.copy();
+            window.listDir(target, fileDialog::ModeCopyTarget);
+            window.copy_to();
+        });
+        QDir(target).removeRecursively();
+        QDir().mkpath(target);
+        ::sync();
+        const double shell = shellMs("cp -a " + quoted(tree) + ' ' + quoted(target + QLatin1Char('/')), log);
+        if (run > 0) {
+            ours.push_back(ms);
+            peer.push_back(shell);
+        }
+    }
+    printRatio("replacing every file of 10,000", median(ours), median(peer), "cp -a onto empty");
     return 0;
 }

@@ -71,7 +71,9 @@ void CommandRunner::runNext()
             break;
         if (startStep())
             return;
-        finishStep(-1);
+        // Work of the program's own, with no command to run.
+        const Step &step = m_steps[m_current];
+        finishStep(step.command.isEmpty() && step.complete ? 0 : -1);
     }
     if (m_stopping && m_current < m_steps.size()) {
         m_outcome.cancelled = true;
@@ -116,7 +118,7 @@ bool CommandRunner::startStep()
 
 bool CommandRunner::startShell()
 {
-    m_pid = ShellProcess::spawn(m_log.fd(), &m_commandFd, &m_statusFd);
+    m_pid = ShellProcess::spawn(m_log.fd(), &m_commandFd, &m_statusFd, &m_watchFd, &m_watcher);
     if (m_pid <= 0) {
         m_pid = -1;
         return false;
@@ -185,7 +187,7 @@ void CommandRunner::childEnded()
     // Told before the reaping: what the shell wrote can be read off it only
     // while it is still there, if only as a zombie.
     emit shellEnded(m_pid);
-    const int status = ShellProcess::reap(m_pid);
+    const int status = ShellProcess::reap(m_pid, m_watcher);
     releaseChild();
     if (m_stepRunning) {
         m_stepRunning = false;
@@ -206,12 +208,13 @@ void CommandRunner::releaseChild()
         m_killTimer->stop();
     if (m_pid > 0)
         ShellProcess::forgetGroup(m_pid);
-    for (int *fd : {&m_pidFd, &m_commandFd, &m_statusFd}) {
+    for (int *fd : {&m_pidFd, &m_commandFd, &m_statusFd, &m_watchFd}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
     }
     m_pid = -1;
+    m_watcher = -1;
 }
 
 // Ends the shell once its work is done: without a command left it ends at
@@ -223,13 +226,19 @@ void CommandRunner::endShell()
     ::close(m_commandFd);
     m_commandFd = -1;
     emit shellEnded(m_pid);
-    ShellProcess::reap(m_pid);
+    ShellProcess::reap(m_pid, m_watcher);
     releaseChild();
 }
 
 void CommandRunner::finishStep(int waitStatus)
 {
     const Step &step = m_steps[m_current];
+    if (step.complete) {
+        QByteArray lines;
+        waitStatus = step.complete(waitStatus, &lines);
+        if (!lines.isEmpty())
+            m_log.write(lines);
+    }
     m_outcome.waitStatus = waitStatus;
     if (step.after) {
         const QByteArray report = step.after(waitStatus);

@@ -30,13 +30,18 @@ public:
     // entry it works on (empty for a lone command); instruction is the popup's
     // instruction text while it runs. prepare, when set, forms the command
     // right before it runs, once the commands before it have changed what
-    // they changed.
+    // they changed. complete, when set, finishes the entry in the program once
+    // its command has ended (or at once, when prepare formed none): it gets
+    // the wait status, adds lines to *log and returns the wait status the
+    // entry ends with, a failure when its own part failed.
+    using Completion = std::function<int(int waitStatus, QByteArray *log)>;
     struct Step {
         QByteArray command;
         QString name;
         QString instruction;
         AfterCommand after;
         std::function<QByteArray()> prepare;
+        Completion complete;
     };
 
     // The heads of the lines the run writes to the log, from the caller's
@@ -127,6 +132,8 @@ private:
     int m_pidFd = -1;
     int m_commandFd = -1;
     int m_statusFd = -1;
+    int m_watchFd = -1;
+    pid_t m_watcher = -1;
     QByteArray m_statusBuffer;
     bool m_stepRunning = false;
     QSocketNotifier *m_statusNotifier = nullptr;

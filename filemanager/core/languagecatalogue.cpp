@@ -54,6 +54,13 @@ QByteArray LanguageCatalogue::languageCode()
     return configured.isNull() ? PlatformTranslator::localeLanguage() : configured;
 }
 
+QLocale LanguageCatalogue::locale()
+{
+    if (m_language.isNull())
+        m_language = languageCode();
+    return QLocale(QString::fromLatin1(m_language).replace(QLatin1Char('-'), QLatin1Char('_')));
+}
+
 QByteArray LanguageCatalogue::catalogueFileName() const
 {
     if (!programPath)

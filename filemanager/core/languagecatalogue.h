@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 // The file manager's texts, looked up by key in a ".lng" file beside the
@@ -18,6 +19,10 @@ public:
 
     // The file this catalogue reads (or would read), composed as on load.
     QByteArray catalogueFileName() const;
+    // The locale of the catalogue's language, for the numbers and sizes its
+    // texts are filled with ("1,000" in English, "1.000" in German). The
+    // language is looked up once, with the catalogue.
+    QLocale locale();
     // The language code the catalogue is chosen by ("de-de").
     static QByteArray languageCode();
 
@@ -26,5 +31,6 @@ private:
 
     char *contents = nullptr;
     const char *programPath = nullptr;
+    QByteArray m_language;
     qsizetype m_size = 0;
 };

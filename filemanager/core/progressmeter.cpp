@@ -1,18 +1,27 @@
 #include "progressmeter.h"
 
+#include "pasterecord.h"
+
 #include <QFile>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <mutex>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
+
+// How often the files that have not arrived yet are looked at again.
+const int ArrivalIntervalMs = 250;
 
 // What a process has written so far, its reaped children included.
 qint64 writtenBy(const QByteArray &pid)
@@ -81,32 +90,67 @@ FreeSpace freeSpace(const QByteArray &folder)
 }
 
 // Counts the sources' size and entries on a thread of its own; the share is
-// shown once the count is in.
+// shown once the count is in. Then, while the commands run, it looks now and
+// then which of the sources' files stand whole in the destination: there
+// under their name, of their kind, and a file of its size with its time
+// (which a copy sets once the file is whole; a FAT card keeps it to two
+// seconds). Only the files not yet arrived are looked at again.
 struct ProgressMeter::Counter {
+    struct Pending {
+        QByteArray destination;
+        qint64 size = 0;
+        qint64 seconds = 0;
+        mode_t type = 0;
+        int top = 0;  // where the path below the entry begins
+    };
+
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
     std::atomic<qint64> bytes{0};
     std::atomic<qint64> entries{0};
+    std::atomic<qint64> files{0};
+    std::atomic<qint64> arrived{0};
+    std::vector<Pending> pending;
+    std::mutex lock;
+    std::condition_variable wake;
     std::thread thread;
+    int m_top = 0;
 
-    explicit Counter(const QByteArrayList &sources)
+    QByteArray folder;
+
+    Counter(const QByteArrayList &sources, const QByteArray &destinationFolder)
+        : folder(destinationFolder)
     {
-        thread = std::thread([this, sources] {
-            for (const QByteArray &source : sources)
-                count(AT_FDCWD, source.constData(), 0);
+        thread = std::thread([this, sources, destinationFolder] {
+            for (const QByteArray &source : sources) {
+                QByteArray name = source;
+                while (name.size() > 1 && name.endsWith('/'))
+                    name.chop(1);
+                name = name.mid(name.lastIndexOf('/') + 1);
+                const QByteArray target = destinationFolder.endsWith('/') ? destinationFolder + name
+                                                                          : destinationFolder + '/' + name;
+                m_top = int(target.size());
+                count(AT_FDCWD, source.constData(), target, 0);
+            }
+            files = qint64(pending.size());
             done = true;
+            watchArrivals();
         });
     }
     ~Counter()
     {
-        stop = true;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stop = true;
+        }
+        wake.notify_all();
         if (thread.joinable())
             thread.join();
     }
 
     // The bytes a copy writes: the sizes of the regular files; links are
     // not followed.
-    void count(int dirFd, const char *name, int depth)
+    void count(int dirFd, const char *name, const QByteArray &target, int depth)
     {
         if (stop)
             return;
@@ -116,7 +160,12 @@ struct ProgressMeter::Counter {
         entries += 1;
         if (S_ISREG(st.st_mode))
             bytes += qint64(st.st_size);
-        if (!S_ISDIR(st.st_mode) || depth > 256)
+        if (!S_ISDIR(st.st_mode)) {
+            pending.push_back({target, S_ISREG(st.st_mode) ? qint64(st.st_size) : 0, qint64(st.st_mtim.tv_sec),
+                               mode_t(st.st_mode & S_IFMT), m_top});
+            return;
+        }
+        if (depth > 256)
             return;
         const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
@@ -130,9 +179,69 @@ struct ProgressMeter::Counter {
             if (stop)
                 break;
             if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                count(fd, entry->d_name, depth + 1);
+                count(fd, entry->d_name, target + '/' + entry->d_name, depth + 1);
         }
         ::closedir(dir);
+    }
+
+    static bool standsWhole(const QByteArray &path, const Pending &file)
+    {
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0 || mode_t(st.st_mode & S_IFMT) != file.type)
+            return false;
+        if (file.type != S_IFREG)
+            return true;
+        const qint64 seconds = qint64(st.st_mtim.tv_sec);
+        return qint64(st.st_size) == file.size && seconds >= file.seconds - 2 && seconds <= file.seconds + 2;
+    }
+
+    // A new entry is written under a temporary name beside its place and
+    // takes its name once whole: a file stands whole under its own name or
+    // under one of those.
+    bool hasArrived(const Pending &file, const QByteArrayList &temporaries) const
+    {
+        if (standsWhole(file.destination, file))
+            return true;
+        const QByteArray below = file.destination.mid(file.top);
+        for (const QByteArray &temporary : temporaries) {
+            if (standsWhole(temporary + below, file))
+                return true;
+        }
+        return false;
+    }
+
+    // The temporary names in the destination folder now.
+    QByteArrayList temporaries() const
+    {
+        QByteArrayList found;
+        const QByteArray prefix = PasteRecord::namePrefix();
+        if (DIR *dir = ::opendir(folder.constData())) {
+            while (const dirent *entry = ::readdir(dir)) {
+                if (std::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) == 0)
+                    found << (folder.endsWith('/') ? folder : folder + '/') + entry->d_name;
+            }
+            ::closedir(dir);
+        }
+        return found;
+    }
+
+    void watchArrivals()
+    {
+        const qint64 total = qint64(pending.size());
+        std::unique_lock<std::mutex> hold(lock);
+        while (!stop && !pending.empty()) {
+            hold.unlock();
+            const QByteArrayList written = temporaries();
+            for (size_t i = pending.size(); i-- > 0 && !stop;) {
+                if (hasArrived(pending[i], written)) {
+                    pending[i] = std::move(pending.back());
+                    pending.pop_back();
+                }
+            }
+            arrived = total - qint64(pending.size());
+            hold.lock();
+            wake.wait_for(hold, std::chrono::milliseconds(ArrivalIntervalMs), [this] { return bool(stop); });
+        }
     }
 };
 
@@ -162,7 +271,7 @@ void ProgressMeter::begin()
 void ProgressMeter::startCounting()
 {
     if (m_measure == Measure::Writes && !m_sources.isEmpty())
-        m_counter = std::make_shared<Counter>(m_sources);
+        m_counter = std::make_shared<Counter>(m_sources, m_folder);
 }
 
 void ProgressMeter::stop()
@@ -196,4 +305,11 @@ std::optional<qint64> ProgressMeter::removed()
         return std::nullopt;
     m_shownRemoved = qMax(m_shownRemoved, now.files - m_freeFilesAtStart);
     return m_shownRemoved;
+}
+
+std::optional<ProgressMeter::Files> ProgressMeter::files() const
+{
+    if (m_measure != Measure::Writes || !m_counter || !m_counter->done)
+        return std::nullopt;
+    return Files{m_counter->arrived, m_counter->files};
 }

@@ -45,6 +45,16 @@ public:
     // system does not tell.
     std::optional<qint64> removed();
 
+    struct Files {
+        qint64 arrived = 0;
+        qint64 total = 0;
+    };
+    // How many of the sources' files (links and other non-folders too) have
+    // arrived whole in the destination so far, never going back: a copy of
+    // many small files moves this where the share of bytes hardly moves.
+    // None until the sources are counted.
+    std::optional<Files> files() const;
+
 private:
     struct Counter;
 

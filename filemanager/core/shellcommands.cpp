@@ -46,24 +46,15 @@ QByteArray joinBytesInFolder(const QByteArray &folder, const QByteArray &name, A
     return joined(folder, name, atRoot);
 }
 
-QByteArray copyCommand(const QString &source, const QString &destinationFolder)
+QByteArray copyAsCommand(const QByteArray &source, const QByteArray &target, Keep keep)
 {
-    return copyBytesCommand(Handset::encodeFileName(source), Handset::encodeFileName(destinationFolder));
+    const char *options = keep == Keep::Everything ? "cp -a -T " : "cp -R -P --preserve=timestamps -T ";
+    return options + pathArgument(source) + ' ' + pathArgument(target);
 }
 
-QByteArray copyBytesCommand(const QByteArray &source, const QByteArray &destinationFolder)
+QByteArray moveAsCommand(const QByteArray &source, const QByteArray &target)
 {
-    return "cp -a --remove-destination " + pathArgument(source) + ' ' + pathArgument(destinationFolder + '/');
-}
-
-QByteArray moveCommand(const QString &source, const QString &destinationFolder)
-{
-    return moveBytesCommand(Handset::encodeFileName(source), Handset::encodeFileName(destinationFolder));
-}
-
-QByteArray moveBytesCommand(const QByteArray &source, const QByteArray &destinationFolder)
-{
-    return "mv " + pathArgument(source) + ' ' + pathArgument(destinationFolder + '/');
+    return "mv -T " + pathArgument(source) + ' ' + pathArgument(target);
 }
 
 QByteArray removeCommand(const QString &path)
@@ -74,11 +65,6 @@ QByteArray removeCommand(const QString &path)
 QByteArray removeBytesCommand(const QByteArray &path)
 {
     return "rm -rf " + pathArgument(path);
-}
-
-QByteArray removeLinkCommand(const QByteArray &path)
-{
-    return "rm -f " + pathArgument(path);
 }
 
 QByteArray renameCommand(const QString &oldPath, const QString &newPath)

@@ -30,20 +30,18 @@ QString joinInFolder(const QString &folder, const QString &name, AtRoot atRoot);
 // The same for a folder and a name given as the bytes they have on disk.
 QByteArray joinBytesInFolder(const QByteArray &folder, const QByteArray &name, AtRoot atRoot);
 
-// cp -a --remove-destination SOURCE DESTINATION/: every file that exists in
-// the destination is removed before its copy is made, so a link or a second
-// hard link there is replaced, never written through.
-QByteArray copyCommand(const QString &source, const QString &destinationFolder);
-// The same three for paths given as the bytes they have on disk.
-QByteArray copyBytesCommand(const QByteArray &source, const QByteArray &destinationFolder);
-// mv SOURCE DESTINATION/
-QByteArray moveCommand(const QString &source, const QString &destinationFolder);
-QByteArray moveBytesCommand(const QByteArray &source, const QByteArray &destinationFolder);
+// What a copy keeps beside the contents. A FAT card holds no owners, modes
+// or links: cp -a fails on it for each file, so there only times are kept.
+enum class Keep { Everything, ContentsAndTimes };
+// cp -a -T SOURCE TARGET (cp -R -P --preserve=timestamps -T on a FAT card):
+// the copy is made as TARGET, a name nothing has yet.
+QByteArray copyAsCommand(const QByteArray &source, const QByteArray &target, Keep keep);
+// mv -T SOURCE TARGET: one rename, which replaces a file or link at TARGET as
+// itself, never writing into what a link points to.
+QByteArray moveAsCommand(const QByteArray &source, const QByteArray &target);
 // rm -rf PATH
 QByteArray removeCommand(const QString &path);
 QByteArray removeBytesCommand(const QByteArray &path);
-// rm -f PATH: removes a link (or file), never a folder.
-QByteArray removeLinkCommand(const QByteArray &path);
 // mv OLD NEW
 QByteArray renameCommand(const QString &oldPath, const QString &newPath);
 

@@ -12,8 +12,11 @@ namespace ShellProcess {
 // one's exit code on fd 3, read here from *statusFd (non-blocking). Both its
 // output streams go to outputFd (/dev/null when it is -1). The shell leads
 // the group that Cancel ends, the shell and all it started. -1 when it
-// could not be started.
-pid_t spawn(int outputFd, int *commandFd, int *statusFd);
+// could not be started. The group ends with the program however it ends,
+// SIGKILL included: a watcher in it (*watcher, -1 when it could not be
+// started), a child of the program, waits on a pipe whose other end only
+// the program holds (*watchFd), and kills the group when that end closes.
+pid_t spawn(int outputFd, int *commandFd, int *statusFd, int *watchFd, pid_t *watcher);
 
 // Sends every byte, without SIGPIPE when the shell is gone.
 bool sendAll(int fd, const QByteArray &bytes);
@@ -23,8 +26,8 @@ bool sendAll(int fd, const QByteArray &bytes);
 bool hasEnded(pid_t pid);
 
 // Reaps the ended shell and returns its wait status (-1 when it can't be
-// had). Whatever is still in its group goes too.
-int reap(pid_t pid);
+// had). Whatever is still in its group goes too, the watcher reaped with it.
+int reap(pid_t pid, pid_t watcher);
 
 // The groups running now: a program that ends through exit() without
 // unwinding (the display gone, say) kills the groups still noted.

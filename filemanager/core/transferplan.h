@@ -1,15 +1,20 @@
 #pragma once
 
+#include "entrytree.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <sys/types.h>
+class PasteRecord;
 
 // One entry of a paste (copy or move into a folder), planned right before its
-// command runs: what the destination held under the entry's name, so that the
-// command replaces a link there as a link instead of writing into its target,
-// and so that a failed command can be cleaned up after.
+// command runs. An old entry under the name stays as it was until its
+// replacement is whole: a copy is written under a temporary name beside it
+// and then takes the name by renames made here, one per entry, so that a
+// failed, stopped or killed paste leaves each old entry either as it was or
+// wholly replaced. A move within one mount is renames alone; a move between
+// mounts is such a copy, after which only what arrived leaves the source.
 class TransferPlan {
 public:
     enum class Kind { Copy, Move };
@@ -17,42 +22,50 @@ public:
     enum class Before { Absent, Folder, Link, Other };
 
     // source: the full path of the entry; destinationFolder: where it goes.
-    TransferPlan(Kind kind, const QString &source, const QString &destinationFolder);
+    // record notes what a stopped paste must put right; it outlives the plan.
+    TransferPlan(Kind kind, const QString &source, const QString &destinationFolder, PasteRecord *record = nullptr);
 
     Before before() const { return m_before; }
     // The path the entry takes in the destination folder.
     QByteArray destination() const { return m_destination; }
-    // A move between two mounts is a copy and then a removal of the source,
-    // so that a copy that fails never costs the source anything.
+    // A move between two mounts is a copy and then a removal of what arrived.
     bool copiesAcrossMounts() const { return m_acrossMounts; }
 
-    // The shell command for the entry.
-    QByteArray command() const;
+    // Readies the entry (notes its temporary name, moves aside a link where a
+    // folder comes) and gives its shell command; empty when the program does
+    // it all itself (a move that merges within one mount).
+    QByteArray prepare();
 
     struct Report {
-        QByteArrayList removed;     // incomplete new entries taken away again
-        QByteArrayList restored;    // links put back as they were
-        QByteArrayList incomplete;  // entries of a merged folder that did not arrive whole
-        QByteArrayList sourceLeft;  // a move that copied whole but could not remove all of its source
+        bool failed = false;
+        QByteArrayList removed;    // half-made new entries taken away
+        QByteArrayList kept;       // old entries kept as they were
+        QByteArrayList replaced;   // old entries replaced whole (inside a merge: named when it failed)
+        QByteArrayList stayed;     // entries left in a moved source: new, changed, or not placed
+        QByteArrayList missing;    // entries of a whole copy not found under their names once placed
     };
-    // After the command ended with waitStatus: when it failed, removes what it
-    // created under a name that held no folder before, puts back a link it
-    // removed, and tells which entries of a merge are incomplete. Touches
-    // nothing else.
-    Report afterCommand(int waitStatus) const;
+    // After the command ended with waitStatus (0 when there was none): puts a
+    // whole copy in place, or takes a half-made one away; for a move between
+    // mounts, removes from the source what arrived.
+    Report complete(int waitStatus);
 
     // The names that already exist in the folder (as entries of any kind,
     // links included).
     static QStringList existingNames(const QString &folder, const QStringList &names);
 
 private:
+    QByteArray asideFor(const QByteArray &path);
+
     Kind m_kind;
+    PasteRecord *m_record;
     QByteArray m_source;
     QByteArray m_destinationFolder;
     QByteArray m_destination;
     Before m_before = Before::Absent;
-    QByteArray m_linkTarget;
-    dev_t m_dev = 0;
-    ino_t m_ino = 0;
+    bool m_sourceIsFolder = false;
     bool m_acrossMounts = false;
+    bool m_ordinaryMedium = true;
+    QByteArray m_temporary;
+    QByteArray m_aside;
+    EntryTree::Stamps m_sourceBefore;
 };

@@ -52,7 +52,7 @@ void HandsetTextPopup::showEvent(QShowEvent *event)
 
 void HandsetTextPopup::keyPressEvent(QKeyEvent *event)
 {
-    if (m_selectPressesLeft && Handset::isSelectKey(event->key())) {
+    if (m_selectPressesLeft && Handset::keyIntent(event) == Handset::KeyIntent::Select) {
         event->accept();
         pressSoftKey(LeftKey);
         return;

@@ -121,11 +121,11 @@ void ZKbMainWidget::setCSTWidget(QWidget *softKeyBar)
         m_cstWidget->hide();
     }
     if (m_softKey)
-        disconnect(m_softKey, &ZSoftKey::tapped, this, &ZKbMainWidget::pressSoftKey);
+        disconnect(m_softKey, &ZSoftKey::tapped, this, &ZKbMainWidget::tapSoftKey);
     m_cstWidget = softKeyBar;
     m_softKey = qobject_cast<ZSoftKey *>(softKeyBar);
     if (m_softKey)
-        connect(m_softKey, &ZSoftKey::tapped, this, &ZKbMainWidget::pressSoftKey);
+        connect(m_softKey, &ZSoftKey::tapped, this, &ZKbMainWidget::tapSoftKey);
     if (!softKeyBar)
         return;
     softKeyBar->setParent(this);
@@ -153,6 +153,12 @@ void ZKbMainWidget::pressSoftKey(int key)
 {
     if (m_softKey)
         m_softKey->press(key);
+}
+
+// A tap is the soft key's key press, so that what holds the focus (an open menu) takes it.
+void ZKbMainWidget::tapSoftKey(int key)
+{
+    Handset::sendSoftKey(this, key);
 }
 
 void ZKbMainWidget::keyPressEvent(QKeyEvent *event)

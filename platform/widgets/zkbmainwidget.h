@@ -27,13 +27,16 @@ public:
     void setVisible(bool visible) override;
 
 protected:
-    // What pressing soft key 0 or 1 does (a key press, a tap on its label).
+    // What pressing soft key 0 or 1 does once the key reaches the window: a
+    // key press or a tap on its label that the focus holder left alone.
     void pressSoftKey(int key);
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    void tapSoftKey(int key);
+
     class TitleBar;
     TitleBar *m_titleBar = nullptr;
     QVBoxLayout *m_layout = nullptr;

@@ -1,5 +1,6 @@
 #include "zlineedit.h"
 
+#include "handsetkeys.h"
 #include "handsetlook.h"
 
 #include <QKeyEvent>
@@ -15,15 +16,11 @@ ZLineEdit::~ZLineEdit() = default;
 
 void ZLineEdit::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Select:
+    if (Handset::keyIntent(event) == Handset::KeyIntent::Select) {
         // Taken here, so that the dialog does not see the same key a second time.
         emit returnPressed();
         event->accept();
         return;
-    default:
-        QLineEdit::keyPressEvent(event);
     }
+    QLineEdit::keyPressEvent(event);
 }

@@ -10,6 +10,6 @@ public:
     ~ZLineEdit() override;
 
 protected:
-    // Return, Enter and Select emit returnPressed() and are taken.
+    // The select key (Return, Enter, Select) emits returnPressed() and is taken.
     void keyPressEvent(QKeyEvent *event) override;
 };

@@ -1,5 +1,6 @@
 #include "zlistbox.h"
 
+#include "handsetkeys.h"
 #include "handsetlook.h"
 #include "zlistboxitem.h"
 #include "zsettingitem.h"
@@ -73,6 +74,7 @@ bool ZListBox::hasCheckBoxes() const
 
 void ZListBox::insertItem(ZListBoxItem *item, int index, bool autoUpdate)
 {
+    Q_ASSERT_X(item && this->index(item) < 0, "ZListBox::insertItem", "no row, or a row already in this list");
     if (!item || this->index(item) >= 0)
         return;
     if (ZListBox *other = item->listBox()) {
@@ -246,6 +248,7 @@ ZListBoxItem *ZListBox::objectAt(int index) const
 
 ZListBoxItem *ZListBox::item(int index) const
 {
+    Q_ASSERT_X(index >= 0 && index < count(), "ZListBox::item", "row index out of range");
     if (index < 0 || index >= count())
         return nullptr;
     if (ZListBoxItem *object = objectAt(index))
@@ -273,6 +276,7 @@ int ZListBox::index(const ZListBoxItem *item) const
 
 QString ZListBox::rowText(int index, int subItem) const
 {
+    Q_ASSERT_X(index >= 0 && index < count(), "ZListBox::rowText", "row index out of range");
     if (index < 0 || index >= count())
         return QString();
     if (const ZListBoxItem *object = objectAt(index))
@@ -295,6 +299,8 @@ QStringView ZListBox::rowTextView(int index, int subItem) const
 
 void ZListBox::setCurrentItem(int index)
 {
+    // -1 is "no current row".
+    Q_ASSERT_X(index >= -1 && index < count(), "ZListBox::setCurrentItem", "row index out of range");
     if (index < -1 || index >= count())
         return;
     if (index == m_current)
@@ -313,6 +319,7 @@ void ZListBox::setCurrentItem(int index)
 
 void ZListBox::checkItem(int index, bool checked)
 {
+    Q_ASSERT_X(index >= 0 && index < count(), "ZListBox::checkItem", "row index out of range");
     if (index < 0 || index >= count())
         return;
     Row &row = m_rows[size_t(index)];
@@ -347,6 +354,7 @@ bool ZListBox::isActivatable(int index) const
 
 void ZListBox::activateItem(int index)
 {
+    Q_ASSERT_X(index >= 0 && index < count(), "ZListBox::activateItem", "row index out of range");
     if (index < 0 || index >= count() || !isActivatable(index))
         return;
     const quint64 shape = m_shape;
@@ -587,25 +595,25 @@ void ZListBox::paintEvent(QPaintEvent *event)
 
 void ZListBox::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const int next = moveCurrent(m_current, event->key() == Qt::Key_Down ? 1 : -1);
+    switch (const KeyIntent intent = keyIntent(event)) {
+    case KeyIntent::Up:
+    case KeyIntent::Down: {
+        const int next = moveCurrent(m_current, intent == KeyIntent::Down ? 1 : -1);
         if (next >= 0)
             setCurrentItem(next);
         event->accept();
         return;
     }
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: {
+    case KeyIntent::PageUp:
+    case KeyIntent::PageDown: {
         if (count() == 0) {
             event->accept();
             return;
         }
+        const int step = intent == KeyIntent::PageDown ? 1 : -1;
         const int rows = visibleRows();
-        int target = m_current < 0 ? 0 : m_current + (event->key() == Qt::Key_PageDown ? rows : -rows);
+        int target = m_current < 0 ? 0 : m_current + step * rows;
         target = qBound(0, target, count() - 1);
-        const int step = event->key() == Qt::Key_PageDown ? 1 : -1;
         if (!isActivatable(target))
             target = moveCurrent(target, step);
         if (target >= 0)
@@ -613,9 +621,7 @@ void ZListBox::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Select:
+    case KeyIntent::Select:
         if (m_current >= 0)
             activateItem(m_current);
         event->accept();
@@ -641,8 +647,8 @@ QString ZListBox::typedText(const QKeyEvent *event)
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return QString();
     // A keypad may send its digits without a text.
-    if (event->text().isEmpty() && event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9)
-        return QString(QChar(u'0' + (event->key() - Qt::Key_0)));
+    if (const int digit = digitOf(keyIntent(event)); digit >= 0 && event->text().isEmpty())
+        return QString(QChar(u'0' + digit));
     const QString text = event->text();
     for (const QChar c : text) {
         if (!c.isPrint() && !c.isSurrogate())

@@ -69,6 +69,8 @@ int ZOptionsMenu::insertItem(const QString &text, const QPixmap *, QObject *rece
 int ZOptionsMenu::insertItem(const QString &text, ZOptionsMenu *submenu, const QPixmap *, bool enabled, int id,
                              int index, bool checkable, bool checked, bool separator)
 {
+    // Refused when it opens: a menu would open over itself.
+    Q_ASSERT_X(submenu != this, "ZOptionsMenu::insertItem", "a menu as its own submenu");
     Entry e = plainEntry(text, enabled, checkable, checked, separator, id);
     e.submenu = submenu;
     return insertEntry(e, index);
@@ -110,6 +112,7 @@ bool ZOptionsMenu::isOpen() const
 
 void ZOptionsMenu::setCurrentIndex(int index)
 {
+    Q_ASSERT_X(index >= 0 && index < m_entries.size(), "ZOptionsMenu::setCurrentIndex", "entry index out of range");
     if (index < 0 || index >= m_entries.size())
         return;
     m_current = index;
@@ -232,6 +235,7 @@ void ZOptionsMenu::closeMenu()
 
 void ZOptionsMenu::activate(int index)
 {
+    Q_ASSERT_X(index >= 0 && index < m_entries.size(), "ZOptionsMenu::activate", "entry index out of range");
     if (index < 0 || index >= m_entries.size() || !m_entries.at(index).enabled)
         return;
     const Entry entry = m_entries.at(index);
@@ -272,45 +276,37 @@ void ZOptionsMenu::moveCurrent(int step)
     }
 }
 
-bool ZOptionsMenu::handleKey(int qtKey)
+void ZOptionsMenu::handleIntent(KeyIntent intent)
 {
-    if (!m_open)
-        return false;
-    switch (qtKey) {
-    case Qt::Key_Up:
+    switch (intent) {
+    case KeyIntent::Up:
         moveCurrent(-1);
-        return true;
-    case Qt::Key_Down:
+        return;
+    case KeyIntent::Down:
         moveCurrent(1);
-        return true;
-    case Qt::Key_Select:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_F1:
-    case Qt::Key_Menu:
+        return;
+    case KeyIntent::Select:
+    case KeyIntent::LeftSoftKey:
         activate(m_current);
-        return true;
-    case Qt::Key_F2:
-    case Qt::Key_Escape:
-    case Qt::Key_Back:
+        return;
+    case KeyIntent::RightSoftKey:
         closeMenu();
-        return true;
+        return;
     default:
         // An open menu is modal over its window: other keys do nothing.
-        return true;
+        return;
     }
 }
 
 void ZOptionsMenu::keyPressEvent(QKeyEvent *event)
 {
-    if (ZOptionsMenu *open = openSubmenu()) {
-        while (ZOptionsMenu *sub = open->openSubmenu())
-            open = sub;
-        open->handleKey(event->key());
-    } else {
-        handleKey(event->key());
-    }
+    // Every key is the open menu's, the soft keys too: it holds the focus.
     event->accept();
+    ZOptionsMenu *open = this;
+    while (ZOptionsMenu *sub = open->openSubmenu())
+        open = sub;
+    if (open->m_open)
+        open->handleIntent(keyIntent(event));
 }
 
 bool ZOptionsMenu::eventFilter(QObject *watched, QEvent *event)
@@ -320,8 +316,8 @@ bool ZOptionsMenu::eventFilter(QObject *watched, QEvent *event)
     auto *widget = static_cast<QWidget *>(watched);
     if (widget->window() != window() || qobject_cast<ZOptionsMenu *>(widget))
         return false;
-    // The soft-key bar runs or closes the menu itself; a tap anywhere else
-    // closes it and does nothing more.
+    // A tap on the soft-key bar is a soft key, which comes to the menu as it
+    // holds the focus; a tap anywhere else closes it and does nothing more.
     const QPoint pos = widget->mapTo(window(), static_cast<QMouseEvent *>(event)->position().toPoint());
     if (pos.y() >= window()->height() - ZGlobal::softKeyBarHeight())
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "handsetkeys.h"
+
 #include <QPointer>
 #include <QVector>
 #include <QWidget>
@@ -46,10 +48,6 @@ public:
     // Runs the entry: calls its slot (after closing the whole menu) or opens its submenu.
     void activate(int index);
 
-    // Keys while the menu is open: Up/Down move with wrap-around, Select, Return
-    // and the left key run the entry, the right key (F2, Escape, Back) closes
-    // this level. Returns true when the key was taken.
-    bool handleKey(int qtKey);
     // The menu this one was opened from as a submenu, or nullptr.
     ZOptionsMenu *parentMenu() const { return m_parentMenu; }
 
@@ -80,6 +78,9 @@ private:
     // An entry with what both insertItem forms take; the caller adds its action or submenu.
     static Entry plainEntry(const QString &text, bool enabled, bool checkable, bool checked, bool separator, int id);
     int insertEntry(const Entry &entry, int index);
+    // A key while the menu is open: Up/Down move with wrap-around, select and
+    // the left soft key run the entry, the right soft key closes this level.
+    void handleIntent(Handset::KeyIntent intent);
     void moveCurrent(int step);
     int firstEnabled() const;
     int entryAt(const QPoint &pos) const;

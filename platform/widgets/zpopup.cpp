@@ -83,7 +83,8 @@ ZPopup::ZPopup(int type, QWidget *parent, const char *name, bool modal, int, int
     box->addLayout(m_contentLayout, 1);
 
     m_softKey = new ZSoftKey("CST_2A", this);
-    connect(m_softKey, &ZSoftKey::tapped, this, &ZPopup::pressSoftKey);
+    // A tap is the soft key's key press, so that what holds the focus (an open menu) takes it.
+    connect(m_softKey, &ZSoftKey::tapped, this, [this](int key) { Handset::sendSoftKey(this, key); });
 
     if (isFullScreen()) {
         outer->addWidget(m_frame, 1);
@@ -154,6 +155,7 @@ QString ZPopup::instructText() const
 
 void ZPopup::insertChild(QWidget *child, int index)
 {
+    Q_ASSERT(child);
     if (!child)
         return;
     child->setParent(m_frame);
@@ -193,6 +195,9 @@ void ZPopup::setSoftkeyText(const QString &left, const QString &right)
 
 int ZPopup::exec()
 {
+    // A popup runs one exec() at a time; a second one from inside the first
+    // is the caller's bug. Refused, it returns what the first has so far.
+    Q_ASSERT_X(!m_loop, "ZPopup::exec", "exec() while already in exec()");
     if (m_loop)
         return m_result;
     m_result = 0;

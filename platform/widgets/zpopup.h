@@ -56,7 +56,8 @@ public:
     // The innermost popup whose exec() is running, or nullptr.
     static ZPopup *activeModal();
 
-    // What pressing soft key 0 or 1 does (a key press, a tap on its label).
+    // What pressing soft key 0 or 1 does once the key reaches the window: a
+    // key press or a tap on its label that the focus holder left alone.
     void pressSoftKey(int key);
 
     // Called for every popup whose exec() starts, before its event loop runs

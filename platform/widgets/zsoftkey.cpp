@@ -24,6 +24,7 @@ ZSoftKey::~ZSoftKey() = default;
 
 void ZSoftKey::setText(int key, const QString &text, int)
 {
+    Q_ASSERT_X(key == 0 || key == 1, "ZSoftKey", "soft keys are 0 (left) and 1 (right)");
     if (key < 0 || key > 1)
         return;
     m_keys[key].text = text;
@@ -53,6 +54,7 @@ QString ZSoftKey::shownText(int key) const
 
 void ZSoftKey::setClickedSlot(int key, QObject *receiver, const char *member)
 {
+    Q_ASSERT_X(key == 0 || key == 1, "ZSoftKey", "soft keys are 0 (left) and 1 (right)");
     if (key < 0 || key > 1)
         return;
     m_keys[key].receiver = receiver;
@@ -62,6 +64,7 @@ void ZSoftKey::setClickedSlot(int key, QObject *receiver, const char *member)
 
 void ZSoftKey::setClickedAction(int key, QObject *receiver, std::function<void()> action)
 {
+    Q_ASSERT_X(key == 0 || key == 1, "ZSoftKey", "soft keys are 0 (left) and 1 (right)");
     if (key < 0 || key > 1)
         return;
     m_keys[key].receiver = receiver;
@@ -76,6 +79,7 @@ bool ZSoftKey::hasClickedSlot(int key) const
 
 void ZSoftKey::setOptMenu(int key, ZOptionsMenu *menu)
 {
+    Q_ASSERT_X(key == 0 || key == 1, "ZSoftKey", "soft keys are 0 (left) and 1 (right)");
     if (key < 0 || key > 1)
         return;
     Key &k = m_keys[key];
@@ -129,14 +133,9 @@ void ZSoftKey::setTextForOptMenuShow(const QString &left, const QString &right)
 
 bool ZSoftKey::press(int key)
 {
+    Q_ASSERT_X(key == 0 || key == 1, "ZSoftKey", "soft keys are 0 (left) and 1 (right)");
     if (key < 0 || key > 1)
         return false;
-    // A tap on a label while a menu is open: the menu does what its soft key does.
-    if (ZOptionsMenu *menu = openMenu()) {
-        menu->handleKey(key == 0 ? Qt::Key_F1 : Qt::Key_F2);
-        update();
-        return true;
-    }
     Key &k = m_keys[key];
     if (k.menu) {
         emit clicked(key);

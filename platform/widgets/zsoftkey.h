@@ -8,8 +8,10 @@ class ZOptionsMenu;
 
 // The soft-key bar: a left (0) and a right (1) key with a label each. A key
 // with an options menu opens it above the bar; while a menu is open the keys
-// read the "show" texts and run or close the menu. A key with a clicked slot
-// calls it. Keys come through press(); a tap on a label emits tapped().
+// read the "show" texts, and the menu, which holds the focus, takes the soft
+// keys itself. A key with a clicked slot calls it. The window calls press()
+// for a soft key that reaches it; a tap on a label emits tapped(), which the
+// window sends on as that soft key's key press.
 class ZSoftKey : public QWidget {
     Q_OBJECT
 public:
@@ -38,10 +40,9 @@ public:
     void setTextForOptMenuHide(const QString &left);
     void setTextForOptMenuShow(const QString &left, const QString &right);
 
-    // Does what the key does: with a menu open, what the menu does with that
-    // soft key (key 0 runs the current entry, key 1 closes one level); else a
-    // key with a menu opens it and a key with a slot calls it. Returns false when the key has neither, so the owner can
-    // apply its own default reaction.
+    // Does what the key does: a key with a menu opens it and a key with a slot
+    // calls it. Returns false when the key has neither, so the owner can apply
+    // its own default reaction.
     bool press(int key);
 
     QSize sizeHint() const override;

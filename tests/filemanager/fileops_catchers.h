@@ -2,15 +2,14 @@
 
 // What the file operations leave behind besides the file system: the lines
 // they print, the documents they hand to the application manager, and the
-// popups they show. A suite that uses DocumentCatcher includes
-// "moc_fileops_catchers.cpp" once, for its slot.
+// popups they show. The file manager's suites share them through the library
+// fileopssupport.
 
-#include "deathdlg.h"
 #include "zpopup.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QObject>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -64,6 +63,14 @@ public:
         return all.startsWith(line) || all.contains("\n" + line);
     }
 
+    // Whether a command run matches the pattern (a regular expression) as a
+    // whole, its debug line printed on a line of its own.
+    bool ranMatching(const QString &pattern)
+    {
+        const QRegularExpression line(QStringLiteral("(^|\n)Debug: system\\(") + pattern + QStringLiteral("\\)\n"));
+        return line.match(QString::fromUtf8(stop())).hasMatch();
+    }
+
 private:
     QTemporaryFile m_file;
     int m_saved = -1;
@@ -75,23 +82,15 @@ private:
 class DocumentCatcher : public QObject {
     Q_OBJECT
 public:
-    DocumentCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~DocumentCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    DocumentCatcher();
+    ~DocumentCatcher() override;
 
     QStringList opened;
     // For each opening: whether a runner popup was still on the screen.
     QList<bool> runnerShown;
 
 public slots:
-    void open(const QUrl &url)
-    {
-        opened.append(url.toLocalFile());
-        bool shown = false;
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (qobject_cast<deathDlg *>(widget) && widget->isVisible())
-                shown = true;
-        runnerShown.append(shown);
-    }
+    void open(const QUrl &url);
 };
 
 // Records every popup shown: its class, title, instruction line and title icon name.

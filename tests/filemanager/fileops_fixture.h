@@ -8,6 +8,7 @@
 
 #include "filedialog.h"
 #include "fmtest.h"
+#include "shellcommands.h"
 #include "testsupport.h"
 #include "zlistbox.h"
 #include "zlistboxitem.h"
@@ -17,9 +18,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
+#include <sys/statvfs.h>
 
 namespace FileOps {
 
@@ -80,6 +83,17 @@ private:
     QString m_previousCwd;
 };
 
+// Fills the medium that holds file until only `left` bytes are free: a card
+// that fills up after a paste was checked.
+inline bool fillLeaving(const QString &file, qint64 left)
+{
+    struct statvfs fs;
+    if (::statvfs(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &fs) != 0)
+        return false;
+    const qint64 free = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    return free > left && TestSupport::writeFile(file, QByteArray(free - left, 'f'));
+}
+
 // Every entry under folder, as paths relative to it, folders with a trailing "/".
 inline QStringList tree(const QString &folder)
 {
@@ -96,6 +110,24 @@ inline QStringList tree(const QString &folder)
     }
     entries.sort();
     return entries;
+}
+
+// The command a paste of source into folder runs: a copy is written under a
+// temporary name of its own beside the entry's; a move within one mount is
+// one mv onto the entry's name.
+inline QString pasteCommand(bool moving, const QString &source, const QString &folder)
+{
+    const QString inFolder = folder == QLatin1String("/") ? QString() : folder;
+    if (moving) {
+        const QString name = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
+        return QRegularExpression::escape(QString::fromUtf8("mv -T " + ShellCommands::pathArgument(source) + ' '
+                                                            + ShellCommands::pathArgument(inFolder + QLatin1Char('/') + name)));
+    }
+    const QString target = QString::fromUtf8(ShellCommands::pathArgument(inFolder + QStringLiteral("/.fmpaste-TOKEN")));
+    QString pattern = QRegularExpression::escape(QString::fromUtf8("cp -a -T " + ShellCommands::pathArgument(source) + ' ')
+                                                 + target);
+    pattern.replace(QStringLiteral("TOKEN"), QStringLiteral("[0-9a-f]{16}-[0-9]+"));
+    return pattern;
 }
 
 // Moves the current row to the row showing name with the Down key, as a user

@@ -58,7 +58,7 @@ bool goToShownRow(fileDialog *w, const QString &shown)
 
 }
 
-class tst_bytenames : public QObject, protected Fixture {
+class TestByteNames : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -75,7 +75,7 @@ private:
     QByteArray m_src;
 };
 
-void tst_bytenames::init()
+void TestByteNames::init()
 {
     if (!makeRoot())
         return;
@@ -99,7 +99,7 @@ void tst_bytenames::init()
     QCOMPARE(Handset::encodeFileName(m_window->currentFolder()), m_src);
 }
 
-void tst_bytenames::cleanup()
+void TestByteNames::cleanup()
 {
     m_window.reset();
     removeTree(QFile::encodeName(m_box));
@@ -109,7 +109,7 @@ void tst_bytenames::cleanup()
 // The folder doesn't look empty: every entry shows, its stray bytes and control
 // characters as escapes, in the listing's order; the line under the title
 // shows the folder the same way.
-void tst_bytenames::listedReadably()
+void TestByteNames::listedReadably()
 {
     QCOMPARE(FmTest::rowTexts(m_window.get()),
              (QStringList{"..", "\\xFF\\xFE dir", "caf\\xE8.jpg", "caf\\xE9.jpg", "new\\x0Aline\\xFC",
@@ -122,7 +122,7 @@ void tst_bytenames::listedReadably()
     QCOMPARE(Handset::encodeFileName(m_window->currentName()), LongName);
 }
 
-void tst_bytenames::operations_data()
+void TestByteNames::operations_data()
 {
     QTest::addColumn<QString>("op");            // copy, move, delete, rename; "-checked" for a selection
     QTest::addColumn<QStringList>("rows");      // as the rows show them
@@ -154,7 +154,7 @@ void tst_bytenames::operations_data()
                                     << "FT_CONFIRM_DELETE_MULTI \\xFF\\xFE dir/, caf\\xE9.jpg";
 }
 
-void tst_bytenames::operations()
+void TestByteNames::operations()
 {
     QFETCH(QString, op);
     QFETCH(QStringList, rows);
@@ -212,7 +212,7 @@ void tst_bytenames::operations()
 }
 
 // Activating a file hands the desktop its exact bytes.
-void tst_bytenames::openHandsOverExactBytes()
+void TestByteNames::openHandsOverExactBytes()
 {
     UrlCatcher catcher;
     QVERIFY(goToShownRow(m_window.get(), "caf\\xE9.jpg"));
@@ -222,5 +222,5 @@ void tst_bytenames::openHandsOverExactBytes()
              "file://" + m_src + "/caf\xe9.jpg");
 }
 
-FM_TEST_MAIN(tst_bytenames)
+FM_TEST_MAIN(TestByteNames)
 #include "tst_bytenames.moc"

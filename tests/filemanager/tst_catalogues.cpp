@@ -40,9 +40,11 @@ const QSet<QByteArray> &prefixKeys()
         "FT_CUR_DIR",      "FT_CUR_NAME",           "FT_CONFIRM_DELETE", "FT_DELETING",
         "FT_CONFIRM_COPY", "FT_CONFIRM_COPY_MULTI", "FT_COPYING",        "FT_CONFIRM_MOVE",
         "FT_CONFIRM_MOVE_MULTI", "FT_MOVING", "FT_CONFIRM_REPLACE", "FT_LOG_REMOVED",
-        "FT_LOG_RESTORED", "FT_LOG_INCOMPLETE", "FT_LOG_SOURCE_LEFT", "FT_LOG_FAILED",
+        "FT_LOG_KEPT", "FT_LOG_REPLACED", "FT_LOG_STAYED", "FT_LOG_MISSING", "FT_LOG_RECOVERED_REMOVED", "FT_LOG_RECOVERED_RESTORED",
+        "FT_LOG_RECOVERED_REPLACED", "FT_LOG_FAILED",
         "FT_COPY_PENDING", "FT_MOVE_PENDING", "FT_NO_PROGRAM",
         "FT_LOG_STOPPED", "FT_LOG_NOT_RUN", "FT_LOG_ENTRY_FAILED",
+        "FT_CHECK_UNFIT",
         "FT_FIND", "FT_ENTRY_GONE", "FT_DETAIL_NAME", "FT_DETAIL_KIND", "FT_DETAIL_TARGET", "FT_DETAIL_SIZE",
         "FT_DETAIL_ENTRIES", "FT_DETAIL_MODIFIED", "FT_DETAIL_PERMISSIONS", "FT_DETAIL_FREE",
     };
@@ -89,7 +91,7 @@ QString catalogueFile(const QString &code)
 
 }
 
-class tst_catalogues : public QObject {
+class TestCatalogues : public QObject {
     Q_OBJECT
 private slots:
     void sourceKeysAreFound();
@@ -101,14 +103,14 @@ private slots:
 
 // The key scan is what makes the checks below see a key added later; a scan
 // that found nothing would let every catalogue pass.
-void tst_catalogues::sourceKeysAreFound()
+void TestCatalogues::sourceKeysAreFound()
 {
     const QSet<QByteArray> found = sourceKeys();
     for (const QByteArray &key : FmTest::allKeys())
         QVERIFY2(found.contains(key), key.constData());
 }
 
-void tst_catalogues::shippedCatalogue_data()
+void TestCatalogues::shippedCatalogue_data()
 {
     QTest::addColumn<QString>("code");
     QStringList codes = {QStringLiteral("en-us"), QStringLiteral("de-de"), QStringLiteral("fr-fr"),
@@ -124,7 +126,7 @@ void tst_catalogues::shippedCatalogue_data()
         QTest::newRow(qPrintable(code)) << code;
 }
 
-void tst_catalogues::shippedCatalogue()
+void TestCatalogues::shippedCatalogue()
 {
     QFETCH(QString, code);
     const QString file = catalogueFile(code);
@@ -172,7 +174,7 @@ void tst_catalogues::shippedCatalogue()
     QCOMPARE(capture.catalogueLines(), QByteArrayList{"liblc --debug--: read lngfile '" + QFile::encodeName(file) + "'"});
 }
 
-void tst_catalogues::windowSpeaksLanguage_data()
+void TestCatalogues::windowSpeaksLanguage_data()
 {
     QTest::addColumn<QString>("code");
     QTest::newRow("fr-fr") << "fr-fr";
@@ -182,7 +184,7 @@ void tst_catalogues::windowSpeaksLanguage_data()
 
 // The real program path, the system language set as on the phone: the window
 // shows the file's texts, not the English ones nor the keys.
-void tst_catalogues::windowSpeaksLanguage()
+void TestCatalogues::windowSpeaksLanguage()
 {
     QFETCH(QString, code);
     const Catalogue catalogue = parse(readFile(catalogueFile(code)));
@@ -248,6 +250,5 @@ void tst_catalogues::windowSpeaksLanguage()
     QVERIFY(w->isVisible());
 }
 
-FM_TEST_MAIN(tst_catalogues)
+FM_TEST_MAIN(TestCatalogues)
 #include "tst_catalogues.moc"
-#include "moc_fileops_catchers.cpp"

@@ -2,6 +2,7 @@
 // manage submenu, the walk to the destination, the paste entry, the
 // confirmation answered with a soft key.
 #include "fileops_fixture.h"
+#include "pastecases.h"
 
 #include "shellcommands.h"
 
@@ -15,7 +16,7 @@
 using namespace FileOps;
 using namespace TestSupport;
 
-class tst_copymove : public QObject, protected Fixture {
+class TestCopyMove : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -39,13 +40,15 @@ private slots:
 
 private:
     bool enter(const QString &name) { return enterFolder(m_window.get(), name); }
+    // Nothing is marked, and the title, the listing and the menu all say so.
+    void expectNothingMarked(const QString &pasteEntry);
     void prepareTree();
 
     QString m_src;
     QString m_dst;
 };
 
-void tst_copymove::init()
+void TestCopyMove::init()
 {
     if (!makeRoot())
         return;
@@ -53,12 +56,12 @@ void tst_copymove::init()
     openWindow(work());
 }
 
-void tst_copymove::cleanup()
+void TestCopyMove::cleanup()
 {
     closeAll();
 }
 
-void tst_copymove::prepareTree()
+void TestCopyMove::prepareTree()
 {
     // work/: dst/ (empty), src/ with a file, a folder tree and a second file.
     m_src = work() + "/src";
@@ -73,17 +76,25 @@ void tst_copymove::prepareTree()
     QVERIFY(::utime(QFile::encodeName(m_src + "/tree/inner/leaf").constData(), &old) == 0);
 }
 
-void tst_copymove::oneEntry_data()
+void TestCopyMove::expectNothingMarked(const QString &pasteEntry)
 {
-    QTest::addColumn<bool>("moving");
-    QTest::addColumn<QString>("entry");
-    QTest::newRow("copy-file") << false << "a.txt";
-    QTest::newRow("copy-folder-tree") << false << "tree";
-    QTest::newRow("move-file") << true << "a.txt";
-    QTest::newRow("move-folder-tree") << true << "tree";
+    fileDialog *w = m_window.get();
+    QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
+    QVERIFY(w->pendingSource().isEmpty());
+    QCOMPARE(w->title(), QString("FT_FILEMANAGER"));
+    const QString menu = FmTest::menuEntries(w->options()).join(", ");
+    QVERIFY2(!menu.contains(pasteEntry) && menu.contains("FT_MULTI_SEL"), qPrintable(menu));
 }
 
-void tst_copymove::oneEntry()
+void TestCopyMove::oneEntry_data()
+{
+    QTest::addColumn<QString>("entry");
+    FileOps::addMovingColumn();
+    FileOps::addPasteRows("file", "a.txt");
+    FileOps::addPasteRows("folder-tree", "tree");
+}
+
+void TestCopyMove::oneEntry()
 {
     QFETCH(bool, moving);
     QFETCH(QString, entry);
@@ -118,16 +129,14 @@ void tst_copymove::oneEntry()
                                      m_dst + " ?"));
 
     const QString source = m_src + "/" + entry;
-    const QByteArray command = moving ? ShellCommands::moveCommand(source, m_dst)
-                                      : ShellCommands::copyCommand(source, m_dst);
-    QCOMPARE(command, QByteArray(moving ? "mv '" : "cp -a --remove-destination '") + source.toUtf8() + "' '" + m_dst.toUtf8() + "/'");
-    QVERIFY(out.ran(command));
+    QVERIFY(out.ranMatching(pasteCommand(moving, source, m_dst)));
     QCOMPARE(out.commandCount(), 1);
 
     const QList<PopupRecorder::Seen> runners = popups.runners();
     QCOMPARE(runners.size(), 1);
-    QCOMPARE(runners[0].title, QString(""));
-    QCOMPARE(runners[0].instruction, QString("FT_PLEASEWAIT"));
+    // Named as an entry of several is.
+    QCOMPARE(runners[0].title, entry);
+    QCOMPARE(runners[0].instruction, QString(moving ? "FT_MOVING" : "FT_COPYING") + entry);
     QCOMPARE(runners[0].iconName, QString("recur_enable_pop.bmp"));
     QVERIFY(documents.opened.isEmpty());
 
@@ -156,18 +165,16 @@ void tst_copymove::oneEntry()
     }
 }
 
-void tst_copymove::checkedEntries_data()
+void TestCopyMove::checkedEntries_data()
 {
-    QTest::addColumn<bool>("moving");
     QTest::addColumn<bool>("checkAll");
-    QTest::newRow("copy-two-checked") << false << false;
-    QTest::newRow("move-two-checked") << true << false;
+    FileOps::addMovingColumn();
+    FileOps::addPasteRows("two-checked", false);
     // "Check all" checks the ".." row too; it must be skipped.
-    QTest::newRow("copy-all-checked") << false << true;
-    QTest::newRow("move-all-checked") << true << true;
+    FileOps::addPasteRows("all-checked", true);
 }
 
-void tst_copymove::checkedEntries()
+void TestCopyMove::checkedEntries()
 {
     QFETCH(bool, moving);
     QFETCH(bool, checkAll);
@@ -218,7 +225,7 @@ void tst_copymove::checkedEntries()
     QCOMPARE(runners[0].instruction, QString((moving ? "FT_MOVING" : "FT_COPYING") + done[0]));
     for (int i = 0; i < done.size(); ++i) {
         const QString source = ShellCommands::joinInFolder(m_src, done[i], ShellCommands::AtRoot::TwoSlashes);
-        QVERIFY(out.ran(moving ? ShellCommands::moveCommand(source, m_dst) : ShellCommands::copyCommand(source, m_dst)));
+        QVERIFY(out.ranMatching(pasteCommand(moving, source, m_dst)));
     }
     QVERIFY(documents.opened.isEmpty());
     QCOMPARE(w->currentFolder(), m_dst);
@@ -234,14 +241,13 @@ void tst_copymove::checkedEntries()
     QVERIFY(!QFile::exists(m_dst + "/dst"));
 }
 
-void tst_copymove::declinedOneEntry_data()
+void TestCopyMove::declinedOneEntry_data()
 {
-    QTest::addColumn<bool>("moving");
-    QTest::newRow("copy") << false;
-    QTest::newRow("move") << true;
+    FileOps::addMovingColumn();
+    FileOps::addPasteRows("");
 }
 
-void tst_copymove::declinedOneEntry()
+void TestCopyMove::declinedOneEntry()
 {
     QFETCH(bool, moving);
     fileDialog *w = m_window.get();
@@ -263,30 +269,21 @@ void tst_copymove::declinedOneEntry()
         QVERIFY(chooseMenu(w, {paste}));
         QVERIFY(no.wasAnswered());
     }
-    QCOMPARE(w->mode(), targetMode);
-    QVERIFY(w->pendingSource().isEmpty());
-    const int shown = popups.seen.size();
-
-    // A second paste does nothing at all.
-    QVERIFY(chooseMenu(w, {paste}));
-    QVERIFY(processPosted());
-    QCOMPARE(popups.seen.size(), shown);
-    QCOMPARE(w->mode(), targetMode);
+    // No drops the marked entry, and the window shows it: browsing again,
+    // with its title, its files listed and no paste in the menu.
+    expectNothingMarked(paste);
+    QCOMPARE(w->currentFolder(), m_dst);
     QCOMPARE(out.commandCount(), 0);
     QCOMPARE(tree(work()), before);
-
-    QVERIFY(chooseMenu(w, {moving ? "FT_CANCEL_MOVE" : "FT_CANCEL_COPY"}));
-    QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
-    QCOMPARE(w->currentFolder(), m_dst);
-    QVERIFY(w->pendingSource().isEmpty());
+    Q_UNUSED(targetMode);
 }
 
-void tst_copymove::declinedCheckedEntries_data()
+void TestCopyMove::declinedCheckedEntries_data()
 {
     declinedOneEntry_data();
 }
 
-void tst_copymove::declinedCheckedEntries()
+void TestCopyMove::declinedCheckedEntries()
 {
     QFETCH(bool, moving);
     fileDialog *w = m_window.get();
@@ -311,34 +308,17 @@ void tst_copymove::declinedCheckedEntries()
         QCOMPARE(no.seenText(), QString((moving ? "FT_CONFIRM_MOVE_MULTI" : "FT_CONFIRM_COPY_MULTI") + m_src +
                                         " -> " + m_dst + " ?"));
     }
-    QCOMPARE(w->mode(), targetMode);
-    QVERIFY(w->pendingSource().isEmpty());
-    QVERIFY(w->hasMultiSource());
+    // The source folder was dropped, as cancel drops it: browsing again,
+    // with nothing a paste could join the kept names to.
+    expectNothingMarked(paste);
+    QCOMPARE(w->currentFolder(), m_dst);
     QCOMPARE(w->pendingNames(), (QStringList{"tree", "a.txt"}));
-    const int shown = popups.seen.size();
-
-    // The source folder was dropped: a second paste must not join the names
-    // to an empty folder (that would name entries of "/"). It does nothing.
-    QVERIFY(chooseMenu(w, {paste}));
-    QVERIFY(processPosted());
-    QCOMPARE(popups.seen.size(), shown);
-    QCOMPARE(w->mode(), targetMode);
     QCOMPARE(out.commandCount(), 0);
     QCOMPARE(tree(work()), before);
-
-    // The walk can go on; cancel ends it and keeps the names.
-    QVERIFY(goToRow(w, ".."));
-    pressKey(w, Qt::Key_Return);
-    QCOMPARE(w->mode(), targetMode);
-    QVERIFY(chooseMenu(w, {moving ? "FT_CANCEL_MOVE" : "FT_CANCEL_COPY"}));
-    QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
-    QCOMPARE(w->currentFolder(), work());
-    QVERIFY(w->pendingSource().isEmpty());
-    QCOMPARE(w->pendingNames(), (QStringList{"tree", "a.txt"}));
-    QCOMPARE(tree(work()), before);
+    Q_UNUSED(targetMode);
 }
 
-void tst_copymove::nothingChecked()
+void TestCopyMove::nothingChecked()
 {
     fileDialog *w = m_window.get();
     QVERIFY(enter("src"));
@@ -360,17 +340,15 @@ void tst_copymove::nothingChecked()
     QCOMPARE(out.stop(), QByteArray());
 }
 
-void tst_copymove::refusedSource_data()
+void TestCopyMove::refusedSource_data()
 {
-    QTest::addColumn<bool>("moving");
     QTest::addColumn<bool>("onUpRow");
-    QTest::newRow("copy-up-row") << false << true;
-    QTest::newRow("copy-no-current-row") << false << false;
-    QTest::newRow("move-up-row") << true << true;
-    QTest::newRow("move-no-current-row") << true << false;
+    FileOps::addMovingColumn();
+    FileOps::addPasteRows("up-row", true);
+    FileOps::addPasteRows("no-current-row", false);
 }
 
-void tst_copymove::refusedSource()
+void TestCopyMove::refusedSource()
 {
     QFETCH(bool, moving);
     QFETCH(bool, onUpRow);
@@ -392,7 +370,7 @@ void tst_copymove::refusedSource()
     QCOMPARE(w->listBox()->currentItem(), current);
 }
 
-void tst_copymove::folderCreatedWhileCopyPending()
+void TestCopyMove::folderCreatedWhileCopyPending()
 {
     fileDialog *w = m_window.get();
     QVERIFY(enter("src"));
@@ -424,7 +402,7 @@ void tst_copymove::folderCreatedWhileCopyPending()
     QVERIFY(QFile::exists(m_src + "/a.txt"));
 }
 
-void tst_copymove::rootFolderSourceIsRecordedWithOneSlash()
+void TestCopyMove::rootFolderSourceIsRecordedWithOneSlash()
 {
     // Marking an entry of "/" only records it; nothing runs until a paste.
     fileDialog *w = m_window.get();
@@ -447,13 +425,12 @@ void tst_copymove::rootFolderSourceIsRecordedWithOneSlash()
     QVERIFY(chooseMenu(w, {"FT_CANCEL_MOVE"}));
 }
 
-void tst_copymove::collectOutsideMultiSelect()
+void TestCopyMove::collectOutsideMultiSelect()
 {
     StdoutCapture out;
     QVERIFY(m_window->collectCheckedNames().isEmpty());
     QCOMPARE(out.stop(), QByteArray());
 }
 
-FM_TEST_MAIN(tst_copymove)
+FM_TEST_MAIN(TestCopyMove)
 #include "tst_copymove.moc"
-#include "moc_fileops_catchers.cpp"

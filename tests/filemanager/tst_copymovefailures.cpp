@@ -10,7 +10,7 @@
 using namespace FileOps;
 using namespace TestSupport;
 
-class tst_copymovefailures : public QObject, protected Fixture {
+class TestCopyMoveFailures : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -26,7 +26,7 @@ private:
     QString m_dst;
 };
 
-void tst_copymovefailures::init()
+void TestCopyMoveFailures::init()
 {
     if (!makeRoot())
         return;
@@ -40,29 +40,29 @@ void tst_copymovefailures::init()
     openWindow(m_root->work());
 }
 
-void tst_copymovefailures::cleanup()
+void TestCopyMoveFailures::cleanup()
 {
     closeAll();
 }
 
-void tst_copymovefailures::failingCommand_data()
+void TestCopyMoveFailures::failingCommand_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("copy-vanished-source") << "copy-vanished" << QByteArray("cp:");
     QTest::newRow("move-vanished-source") << "move-vanished" << QByteArray("mv:");
-    QTest::newRow("move-folder-into-itself") << "move-into-itself" << QByteArray("mv:");
-    QTest::newRow("copy-folder-into-itself") << "copy-into-itself" << QByteArray("cp:");
     QTest::newRow("copy-read-only-destination") << "copy-read-only" << QByteArray("cp:");
 }
 
-void tst_copymovefailures::failingCommand()
+void TestCopyMoveFailures::failingCommand()
 {
     QFETCH(QString, kind);
     QFETCH(QByteArray, message);
     fileDialog *w = m_window.get();
     const bool moving = kind.startsWith("move");
-    const QString entry = kind.contains("itself") ? "tree" : "a.txt";
+    // A folder pasted into itself never gets this far: it is refused before
+    // the question (tst_pastechecks).
+    const QString entry = "a.txt";
 
     QString mountPoint;
     std::unique_ptr<TmpfsMount> medium;
@@ -85,11 +85,7 @@ void tst_copymovefailures::failingCommand()
     QVERIFY(goToRow(w, entry));
     QVERIFY(chooseMenu(w, {"FT_MANAGE", moving ? "FT_MOVE" : "FT_COPY"}));
     QString destination;
-    if (kind.contains("itself")) {
-        QVERIFY(enterFolder(w, "tree"));
-        QVERIFY(enterFolder(w, "inner"));
-        destination = m_src + "/tree/inner";
-    } else if (kind == "copy-read-only") {
+    if (kind == "copy-read-only") {
         QVERIFY(goToRow(w, ".."));
         pressKey(w, Qt::Key_Return);
         QVERIFY(enterFolder(w, "readonly"));
@@ -124,11 +120,9 @@ void tst_copymovefailures::failingCommand()
     QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
     if (kind == "copy-read-only")
         QVERIFY(tree(mountPoint).isEmpty());
-    if (kind.contains("itself"))
-        QVERIFY(QFile::exists(m_src + "/tree/inner/leaf"));
 }
 
-void tst_copymovefailures::failureDoesNotStopCheckedEntries()
+void TestCopyMoveFailures::failureDoesNotStopCheckedEntries()
 {
     fileDialog *w = m_window.get();
     QVERIFY(enterFolder(w, "src"));
@@ -154,6 +148,5 @@ void tst_copymovefailures::failureDoesNotStopCheckedEntries()
     QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
 }
 
-FM_TEST_MAIN(tst_copymovefailures)
+FM_TEST_MAIN(TestCopyMoveFailures)
 #include "tst_copymovefailures.moc"
-#include "moc_fileops_catchers.cpp"

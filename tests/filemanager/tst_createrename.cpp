@@ -35,7 +35,7 @@ QString promptOf(ZPopup *popup)
 
 }
 
-class tst_createrename : public QObject, protected Fixture {
+class TestCreateRename : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -60,7 +60,7 @@ private:
     QString m_dir;
 };
 
-void tst_createrename::init()
+void TestCreateRename::init()
 {
     if (!makeRoot())
         return;
@@ -72,12 +72,12 @@ void tst_createrename::init()
     openWindow(m_dir);
 }
 
-void tst_createrename::cleanup()
+void TestCreateRename::cleanup()
 {
     closeAll();
 }
 
-void tst_createrename::nameCheck_data()
+void TestCreateRename::nameCheck_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("valid");
@@ -100,14 +100,14 @@ void tst_createrename::nameCheck_data()
     QTest::newRow("long-multibyte-then-slash") << QString(100, QChar(0x5199)) + "/" << false;
 }
 
-void tst_createrename::nameCheck()
+void TestCreateRename::nameCheck()
 {
     QFETCH(QString, name);
     QFETCH(bool, valid);
     QCOMPARE(fileDialog::isValidName(name), valid);
 }
 
-void tst_createrename::createFolder_data()
+void TestCreateRename::createFolder_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("made");
@@ -119,7 +119,7 @@ void tst_createrename::createFolder_data()
     QTest::newRow("existing-folder") << "folder" << "folder";
 }
 
-void tst_createrename::createFolder()
+void TestCreateRename::createFolder()
 {
     QFETCH(QString, typed);
     QFETCH(QString, made);
@@ -144,7 +144,7 @@ void tst_createrename::createFolder()
     QVERIFY(!QFile::exists("pwned"));
 }
 
-void tst_createrename::createFolderCancelled()
+void TestCreateRename::createFolderCancelled()
 {
     const QStringList before = tree(m_dir);
     ModalAnswer cancel([](ZPopup *popup) {
@@ -156,7 +156,7 @@ void tst_createrename::createFolderCancelled()
     QCOMPARE(tree(m_dir), before);
 }
 
-void tst_createrename::createFolderFails_data()
+void TestCreateRename::createFolderFails_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("notice");
@@ -170,7 +170,7 @@ void tst_createrename::createFolderFails_data()
     QTest::newRow("file-in-the-way") << "file.txt" << "FT_MKDIR_ERROR";
 }
 
-void tst_createrename::createFolderFails()
+void TestCreateRename::createFolderFails()
 {
     QFETCH(QString, typed);
     QFETCH(QString, notice);
@@ -196,7 +196,7 @@ void tst_createrename::createFolderFails()
     QCOMPARE(w->listBox()->currentItem(), current);
 }
 
-void tst_createrename::renameEntry_data()
+void TestCreateRename::renameEntry_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("typed");
@@ -208,7 +208,7 @@ void tst_createrename::renameEntry_data()
     QTest::newRow("quotes-and-dollar") << "file.txt" << "it's $x `y`" << "it's $x `y`";
 }
 
-void tst_createrename::renameEntry()
+void TestCreateRename::renameEntry()
 {
     QFETCH(QString, entry);
     QFETCH(QString, typed);
@@ -245,7 +245,7 @@ void tst_createrename::renameEntry()
         QCOMPARE(readFile(m_dir + "/" + renamed + "/inside"), QByteArray("in"));
 }
 
-void tst_createrename::renameRefused_data()
+void TestCreateRename::renameRefused_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("typed");
@@ -262,7 +262,7 @@ void tst_createrename::renameRefused_data()
     QTest::newRow("dot") << "file.txt" << ".";
 }
 
-void tst_createrename::renameRefused()
+void TestCreateRename::renameRefused()
 {
     QFETCH(QString, entry);
     QFETCH(QString, typed);
@@ -288,7 +288,7 @@ void tst_createrename::renameRefused()
     QCOMPARE(readFile(m_dir + "/other.txt"), QByteArray("other"));
 }
 
-void tst_createrename::renameToOwnName()
+void TestCreateRename::renameToOwnName()
 {
     // Not refused: mv runs and what it says goes to the exec log.
     fileDialog *w = m_window.get();
@@ -304,7 +304,7 @@ void tst_createrename::renameToOwnName()
     QCOMPARE(readFile(m_dir + "/file.txt"), QByteArray("text"));
 }
 
-void tst_createrename::renameCancelledAndUpRow()
+void TestCreateRename::renameCancelledAndUpRow()
 {
     fileDialog *w = m_window.get();
     const QStringList before = tree(m_dir);
@@ -327,6 +327,5 @@ void tst_createrename::renameCancelledAndUpRow()
     QCOMPARE(tree(m_dir), before);
 }
 
-FM_TEST_MAIN(tst_createrename)
+FM_TEST_MAIN(TestCreateRename)
 #include "tst_createrename.moc"
-#include "moc_fileops_catchers.cpp"

@@ -12,7 +12,7 @@
 using namespace FileOps;
 using namespace TestSupport;
 
-class tst_deadends : public QObject, protected Fixture {
+class TestDeadEnds : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -30,7 +30,7 @@ private:
     QString m_work;
 };
 
-void tst_deadends::init()
+void TestDeadEnds::init()
 {
     if (!makeRoot())
         return;
@@ -38,12 +38,12 @@ void tst_deadends::init()
     QVERIFY(FmTest::makeTree(m_work, {"f:src/a.txt", "d:v/inner/deeper", "f:v/inner/kept.txt", "f:outside.txt"}));
 }
 
-void tst_deadends::cleanup()
+void TestDeadEnds::cleanup()
 {
     closeAll();
 }
 
-void tst_deadends::missingStartFolder_data()
+void TestDeadEnds::missingStartFolder_data()
 {
     QTest::addColumn<QString>("start");   // relative to the work folder
     QTest::addColumn<bool>("withBack");   // Back, else the ".." row
@@ -57,7 +57,7 @@ void tst_deadends::missingStartFolder_data()
 }
 
 // Started in a folder that isn't there, the user is not trapped.
-void tst_deadends::missingStartFolder()
+void TestDeadEnds::missingStartFolder()
 {
     QFETCH(QString, start);
     QFETCH(bool, withBack);
@@ -81,7 +81,7 @@ void tst_deadends::missingStartFolder()
     QVERIFY(!FmTest::rowTexts(w.get()).contains("FT_FOLDER_MISSING"));
 }
 
-void tst_deadends::refusedInFolderThatIsGone_data()
+void TestDeadEnds::refusedInFolderThatIsGone_data()
 {
     QTest::addColumn<QString>("action");   // mkdir, copy, move
     QTest::addColumn<bool>("vanishes");    // shown and then removed, else missing from the start
@@ -94,7 +94,7 @@ void tst_deadends::refusedInFolderThatIsGone_data()
 // The shown folder (and its parent) went away: the operation is refused with
 // a notice, nothing anywhere changes, a pending copy or move stays pending,
 // and Back leads to the nearest folder that is still there.
-void tst_deadends::refusedInFolderThatIsGone()
+void TestDeadEnds::refusedInFolderThatIsGone()
 {
     QFETCH(QString, action);
     QFETCH(bool, vanishes);
@@ -142,7 +142,7 @@ void tst_deadends::refusedInFolderThatIsGone()
 
 // In a missing folder nothing can be checked but "..": deleting the checked
 // rows removes nothing, least of all a name made of the notice's text.
-void tst_deadends::checkedInMissingFolder()
+void TestDeadEnds::checkedInMissingFolder()
 {
     QVERIFY(FmTest::makeTree(m_work, {"f:v/inner/FT_FOLDER_MISSING"}));
     auto w = startWindow(*m_root, m_work + "/v/inner/gone");
@@ -165,7 +165,7 @@ void tst_deadends::checkedInMissingFolder()
 }
 
 // From a folder that is there, Back goes to its parent and no further.
-void tst_deadends::backGoesUpOneLevel()
+void TestDeadEnds::backGoesUpOneLevel()
 {
     auto w = startWindow(*m_root, m_work + "/v/inner/deeper");
     pressKey(w.get(), Qt::Key_F2);
@@ -174,6 +174,5 @@ void tst_deadends::backGoesUpOneLevel()
     QCOMPARE(w->currentFolder(), m_work + "/v");
 }
 
-FM_TEST_MAIN(tst_deadends)
+FM_TEST_MAIN(TestDeadEnds)
 #include "tst_deadends.moc"
-#include "moc_fileops_catchers.cpp"

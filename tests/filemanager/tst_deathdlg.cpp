@@ -33,7 +33,7 @@ protected:
 
 }
 
-class tst_deathdlg : public QObject {
+class TestDeathDlg : public QObject {
     Q_OBJECT
 
 private slots:
@@ -54,18 +54,18 @@ private:
     std::unique_ptr<HandsetRoot> m_root;
 };
 
-void tst_deathdlg::init()
+void TestDeathDlg::init()
 {
     m_root = std::make_unique<HandsetRoot>();
     QVERIFY(m_root->isValid());
 }
 
-void tst_deathdlg::cleanup()
+void TestDeathDlg::cleanup()
 {
     m_root.reset();
 }
 
-void tst_deathdlg::runsFromInsideExec()
+void TestDeathDlg::runsFromInsideExec()
 {
     const QString marker = m_root->work() + "/ran";
     // One command, as the callers form them: the redirection covers all of it.
@@ -103,7 +103,7 @@ void tst_deathdlg::runsFromInsideExec()
     QVERIFY(documents.opened.isEmpty());
 }
 
-void tst_deathdlg::outcome_data()
+void TestDeathDlg::outcome_data()
 {
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<bool>("failed");
@@ -121,7 +121,7 @@ void tst_deathdlg::outcome_data()
     QTest::newRow("shell-killed") << QByteArray("kill -KILL $$") << true << QByteArray();
 }
 
-void tst_deathdlg::outcome()
+void TestDeathDlg::outcome()
 {
     QFETCH(QByteArray, command);
     QFETCH(bool, failed);
@@ -148,7 +148,7 @@ void tst_deathdlg::outcome()
     QVERIFY2(log.contains(logHolds), log.constData());
 }
 
-void tst_deathdlg::popupPaintedBeforeShellBlocks()
+void TestDeathDlg::popupPaintedBeforeShellBlocks()
 {
     // The command notes the time it starts; the popup must have been painted by then.
     const QString stamp = m_root->work() + "/started";
@@ -166,7 +166,7 @@ void tst_deathdlg::popupPaintedBeforeShellBlocks()
              qPrintable(QString("painted at %1, command started at %2").arg(watch.firstPaintMs).arg(started)));
 }
 
-void tst_deathdlg::longCommandIsKept()
+void TestDeathDlg::longCommandIsKept()
 {
     // Far beyond any fixed buffer: the shell gets every byte.
     const QByteArray payload(5000, 'x');
@@ -179,7 +179,7 @@ void tst_deathdlg::longCommandIsKept()
     QCOMPARE(readFile(deathDlg::execLogPath()), payload + "<end>");
 }
 
-void tst_deathdlg::logFolderIsMadeWhenMissing()
+void TestDeathDlg::logFolderIsMadeWhenMissing()
 {
     QVERIFY(QDir(m_root->path() + "/tmp").removeRecursively());
     DocumentCatcher documents;
@@ -192,7 +192,7 @@ void tst_deathdlg::logFolderIsMadeWhenMissing()
 
 // Keys queued before the command starts: the left key and Select do nothing,
 // the right key (Cancel, like Back) stops the work before anything runs.
-void tst_deathdlg::softKeysBeforeTheCommand_data()
+void TestDeathDlg::softKeysBeforeTheCommand_data()
 {
     QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<bool>("runs");
@@ -202,7 +202,7 @@ void tst_deathdlg::softKeysBeforeTheCommand_data()
     QTest::newRow("back") << Qt::Key_Escape << false;
 }
 
-void tst_deathdlg::softKeysBeforeTheCommand()
+void TestDeathDlg::softKeysBeforeTheCommand()
 {
     QFETCH(Qt::Key, key);
     QFETCH(bool, runs);
@@ -225,7 +225,7 @@ void tst_deathdlg::softKeysBeforeTheCommand()
     QVERIFY(documents.opened.isEmpty());
 }
 
-void tst_deathdlg::nullCommandRunsNothing()
+void TestDeathDlg::nullCommandRunsNothing()
 {
     StdoutCapture out;
     for (const char *command : {static_cast<const char *>(nullptr), ""}) {
@@ -233,13 +233,12 @@ void tst_deathdlg::nullCommandRunsNothing()
         QCOMPARE(runner->title(), QString("Title"));
         QVERIFY(runner->titleIconName().isEmpty());
         QVERIFY(!runner->isVisible());
-        QTest::qWait(50);
+        QVERIFY(processPosted());
         delete runner;
     }
     QCOMPARE(out.commandCount(), 0);
     QVERIFY(!QFile::exists(deathDlg::execLogPath()));
 }
 
-QTEST_MAIN(tst_deathdlg)
+QTEST_MAIN(TestDeathDlg)
 #include "tst_deathdlg.moc"
-#include "moc_fileops_catchers.cpp"

@@ -9,7 +9,7 @@
 using namespace FileOps;
 using namespace TestSupport;
 
-class tst_delete : public QObject, protected Fixture {
+class TestDelete : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -33,7 +33,7 @@ private:
     QString m_dir;
 };
 
-void tst_delete::init()
+void TestDelete::init()
 {
     if (!makeRoot())
         return;
@@ -47,12 +47,12 @@ void tst_delete::init()
     openWindow(m_dir);
 }
 
-void tst_delete::cleanup()
+void TestDelete::cleanup()
 {
     closeAll();
 }
 
-void tst_delete::oneEntry_data()
+void TestDelete::oneEntry_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::newRow("file") << "one.txt";
@@ -60,7 +60,7 @@ void tst_delete::oneEntry_data()
     QTest::newRow("folder-tree") << "tree";
 }
 
-void tst_delete::oneEntry()
+void TestDelete::oneEntry()
 {
     QFETCH(QString, entry);
     fileDialog *w = m_window.get();
@@ -97,7 +97,7 @@ void tst_delete::oneEntry()
     QVERIFY(QFile::exists(m_root->work() + "/outside.txt"));
 }
 
-void tst_delete::declinedOneEntry()
+void TestDelete::declinedOneEntry()
 {
     fileDialog *w = m_window.get();
     const QStringList before = tree(m_dir);
@@ -112,14 +112,14 @@ void tst_delete::declinedOneEntry()
     QCOMPARE(w->currentName(), QString("tree"));
 }
 
-void tst_delete::refusedRow_data()
+void TestDelete::refusedRow_data()
 {
     QTest::addColumn<bool>("onUpRow");
     QTest::newRow("up-row") << true;
     QTest::newRow("no-current-row") << false;
 }
 
-void tst_delete::refusedRow()
+void TestDelete::refusedRow()
 {
     QFETCH(bool, onUpRow);
     fileDialog *w = m_window.get();
@@ -135,7 +135,7 @@ void tst_delete::refusedRow()
     QCOMPARE(tree(m_root->work()), before);
 }
 
-void tst_delete::checkedEntries_data()
+void TestDelete::checkedEntries_data()
 {
     QTest::addColumn<bool>("checkAll");
     QTest::newRow("two-checked") << false;
@@ -143,7 +143,7 @@ void tst_delete::checkedEntries_data()
     QTest::newRow("all-checked") << true;
 }
 
-void tst_delete::checkedEntries()
+void TestDelete::checkedEntries()
 {
     QFETCH(bool, checkAll);
     fileDialog *w = m_window.get();
@@ -185,7 +185,7 @@ void tst_delete::checkedEntries()
     QVERIFY(QFile::exists(m_root->work() + "/outside.txt"));
 }
 
-void tst_delete::nothingChecked()
+void TestDelete::nothingChecked()
 {
     fileDialog *w = m_window.get();
     QVERIFY(chooseMenu(w, {"FT_MULTI_SEL"}));
@@ -199,7 +199,7 @@ void tst_delete::nothingChecked()
     QCOMPARE(tree(m_dir), before);
 }
 
-void tst_delete::declinedCheckedEntries()
+void TestDelete::declinedCheckedEntries()
 {
     fileDialog *w = m_window.get();
     QVERIFY(chooseMenu(w, {"FT_MULTI_SEL"}));
@@ -220,7 +220,7 @@ void tst_delete::declinedCheckedEntries()
     QCOMPARE(checked, (QStringList{"tree", "one.txt"}));
 }
 
-void tst_delete::checkedQuestion_data()
+void TestDelete::checkedQuestion_data()
 {
     QTest::addColumn<QStringList>("checked");   // "*" for Check all
     QTest::addColumn<QString>("question");
@@ -241,7 +241,7 @@ void tst_delete::checkedQuestion_data()
 
 // The question names how many entries go and the first three of them in
 // list order, folders with a "/"; No leaves them all.
-void tst_delete::checkedQuestion()
+void TestDelete::checkedQuestion()
 {
     QFETCH(QStringList, checked);
     QFETCH(QString, question);
@@ -274,7 +274,7 @@ void tst_delete::checkedQuestion()
     QCOMPARE(tree(m_dir), before);
 }
 
-void tst_delete::failingRemoval()
+void TestDelete::failingRemoval()
 {
     // rm -f is silent about missing entries; a read-only medium makes it fail.
     const QString mountPoint = m_dir + "/card";
@@ -310,6 +310,5 @@ void tst_delete::failingRemoval()
         QFile::setPermissions(mountPoint, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-FM_TEST_MAIN(tst_delete)
+FM_TEST_MAIN(TestDelete)
 #include "tst_delete.moc"
-#include "moc_fileops_catchers.cpp"

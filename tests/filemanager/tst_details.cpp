@@ -74,7 +74,7 @@ QString lineOf(const Notice &notice, const QString &key)
 
 }
 
-class tst_details : public QObject {
+class TestDetails : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -91,7 +91,7 @@ private:
     QString m_dir;
 };
 
-void tst_details::init()
+void TestDetails::init()
 {
     m_root = std::make_unique<HandsetRoot>();
     QVERIFY(m_root->isValid());
@@ -101,12 +101,12 @@ void tst_details::init()
     QVERIFY(QDir().mkpath(m_dir));
 }
 
-void tst_details::cleanup()
+void TestDetails::cleanup()
 {
     m_root.reset();
 }
 
-void tst_details::file()
+void TestDetails::file()
 {
     const QString path = m_dir + "/report.txt";
     QVERIFY(writeFile(path, QByteArray(3000, 'x')));
@@ -140,7 +140,7 @@ void tst_details::file()
 
 // Every entry below the folder and the bytes of its files; links are counted,
 // not followed, so a loop of links and a link to a big file outside add nothing.
-void tst_details::folderIsCounted()
+void TestDetails::folderIsCounted()
 {
     const QString folder = m_dir + "/Album";
     QVERIFY(writeFile(folder + "/a.jpg", QByteArray(1000, 'a')));
@@ -162,7 +162,7 @@ void tst_details::folderIsCounted()
     QCOMPARE(size, QString("3.0 kB (3,030 bytes)"));
 }
 
-void tst_details::link_data()
+void TestDetails::link_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("kind");
@@ -170,7 +170,7 @@ void tst_details::link_data()
     QTest::newRow("to-folder") << "sub" << "[FT_KIND_LINK_FOLDER]";
 }
 
-void tst_details::link()
+void TestDetails::link()
 {
     QFETCH(QString, target);
     QFETCH(QString, kind);
@@ -190,7 +190,7 @@ void tst_details::link()
         QCOMPARE(lineOf(notice, "[FT_DETAIL_SIZE]"), QLocale(QLocale::English).formattedDataSize(5, 1, QLocale::DataSizeTraditionalFormat));
 }
 
-void tst_details::vanishedEntry()
+void TestDetails::vanishedEntry()
 {
     QVERIFY(writeFile(m_dir + "/gone.txt", "x"));
     auto window = startWindow(m_root->work(), {m_dir});
@@ -209,7 +209,7 @@ void tst_details::vanishedEntry()
     QCOMPARE(notice.lines, QStringList{"[FT_ENTRY_GONE]gone.txt"});
 }
 
-void tst_details::upRowShowsNothing()
+void TestDetails::upRowShowsNothing()
 {
     auto window = startWindow(m_root->work(), {m_dir});
     QVERIFY(goTo(window.get(), ".."));
@@ -221,5 +221,5 @@ void tst_details::upRowShowsNothing()
     QCOMPARE(window->currentFolder(), m_dir);
 }
 
-FM_TEST_MAIN(tst_details)
+FM_TEST_MAIN(TestDetails)
 #include "tst_details.moc"

@@ -67,7 +67,7 @@ Owner ownerOf(const QString &path)
 
 }
 
-class tst_execlog : public QObject, protected Fixture {
+class TestExecLog : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -90,7 +90,7 @@ private:
     QByteArray m_savedRuntime;
 };
 
-void tst_execlog::init()
+void TestExecLog::init()
 {
     if (!makeRoot())
         return;
@@ -108,7 +108,7 @@ void tst_execlog::init()
     openWindow(m_root->work());
 }
 
-void tst_execlog::cleanup()
+void TestExecLog::cleanup()
 {
     m_window.reset();
     if (m_savedTmp.isEmpty())
@@ -122,7 +122,7 @@ void tst_execlog::cleanup()
     closeAll();
 }
 
-void tst_execlog::failingCopy(QStringList *notice)
+void TestExecLog::failingCopy(QStringList *notice)
 {
     fileDialog *w = m_window.get();
     QVERIFY(walkTo(w, m_root->work() + "/src"));
@@ -143,7 +143,7 @@ void tst_execlog::failingCopy(QStringList *notice)
     QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
 }
 
-void tst_execlog::plantedLogPath_data()
+void TestExecLog::plantedLogPath_data()
 {
     QTest::addColumn<bool>("handsetRoot");
     QTest::addColumn<QString>("planted");  // what takes the log's name first
@@ -154,9 +154,12 @@ void tst_execlog::plantedLogPath_data()
     QTest::newRow("handset-their-file") << true << "file";
     QTest::newRow("handset-link-to-their-file") << true << "link";
     QTest::newRow("handset-folder") << true << "folder";
+    // A link of the user's own to a file of their own: not followed either,
+    // so the file keeps what it holds.
+    QTest::newRow("handset-own-link-to-own-file") << true << "own-link";
 }
 
-void tst_execlog::plantedLogPath()
+void TestExecLog::plantedLogPath()
 {
     QFETCH(bool, handsetRoot);
     QFETCH(QString, planted);
@@ -180,10 +183,17 @@ void tst_execlog::plantedLogPath()
     const QByteArray theirFile = QFile::encodeName(theirs + "/exec_log.txt");
     const QByteArray plantAt = QFile::encodeName(name);
     const QByteArray linkTo = handsetRoot ? theirFile : theirFolder;
-    const int what = planted == "folder" ? 0 : planted == "file" ? 1 : 2;
+    const int what = planted == "folder" ? 0 : planted == "file" ? 1 : planted == "link" ? 2 : 3;
+    const QString mine = m_root->work() + "/mine.txt";
+    if (what == 3) {
+        QVERIFY(writeFile(mine, "my own text\n"));
+        QVERIFY(::symlink(QFile::encodeName(mine).constData(), plantAt.constData()) == 0);
+    }
     QVERIFY(asNobody([&] {
         if (::mkdir(theirFolder.constData(), 0777) != 0 || !makeFile(theirFile.constData()))
             return false;
+        if (what == 3)
+            return true;
         if (what == 0)
             return ::mkdir(plantAt.constData(), 0777) == 0;
         if (what == 1)
@@ -216,11 +226,13 @@ void tst_execlog::plantedLogPath()
         if (!before.contains(key) && shown.startsWith(m_root->path() + "/" + key))
             after.remove(key);
     QVERIFY2(after == before, qPrintable(describeDifference(after, before)));
+    if (what == 3)
+        QCOMPARE(readFile(mine), QByteArray("my own text\n"));
 }
 
 // A runtime folder of the user's own holds the log; one that others may
 // enter is passed over.
-void tst_execlog::runtimeFolderHoldsTheLog()
+void TestExecLog::runtimeFolderHoldsTheLog()
 {
     qunsetenv("EZX_ROOT");
     const QString runtime = m_root->work() + "/runtime";
@@ -240,7 +252,7 @@ void tst_execlog::runtimeFolderHoldsTheLog()
 
 // With no place at all to write a log, commands still run, and a failed one
 // is reported in a notice instead of a log that isn't there.
-void tst_execlog::noLogAnywhere()
+void TestExecLog::noLogAnywhere()
 {
     const QString tmp = m_root->path() + "/tmp";
     QVERIFY(QDir(tmp).removeRecursively());
@@ -274,6 +286,5 @@ void tst_execlog::noLogAnywhere()
     QVERIFY(documents.opened.isEmpty());
 }
 
-FM_TEST_MAIN(tst_execlog)
+FM_TEST_MAIN(TestExecLog)
 #include "tst_execlog.moc"
-#include "moc_fileops_catchers.cpp"

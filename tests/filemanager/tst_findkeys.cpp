@@ -48,7 +48,7 @@ QString highlighted(const fileDialog *window)
 
 }
 
-class tst_findkeys : public QObject {
+class TestFindKeys : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -65,7 +65,7 @@ private:
     QString m_dir;
 };
 
-void tst_findkeys::init()
+void TestFindKeys::init()
 {
     m_root = std::make_unique<TestSupport::HandsetRoot>();
     QVERIFY(m_root->isValid());
@@ -80,13 +80,13 @@ void tst_findkeys::init()
     fileDialog::setFindPause(60000);
 }
 
-void tst_findkeys::cleanup()
+void TestFindKeys::cleanup()
 {
     fileDialog::setFindPause(1000);
     m_root.reset();
 }
 
-void tst_findkeys::jump_data()
+void TestFindKeys::jump_data()
 {
     QTest::addColumn<QString>("start");   // the row highlighted first, or empty for none
     QTest::addColumn<QString>("keys");
@@ -116,7 +116,7 @@ void tst_findkeys::jump_data()
     QTest::newRow("digit-keys-skip-other-scripts") << "" << "9999" << "Zebra";
 }
 
-void tst_findkeys::jump()
+void TestFindKeys::jump()
 {
     QFETCH(QString, start);
     QFETCH(QString, keys);
@@ -135,7 +135,7 @@ void tst_findkeys::jump()
     QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
 }
 
-void tst_findkeys::instructionLine()
+void TestFindKeys::instructionLine()
 {
     auto window = startWindow(m_root->work(), {m_dir});
     fileDialog *w = window.get();
@@ -159,7 +159,7 @@ void tst_findkeys::instructionLine()
     QCOMPARE(w->instructText(), m_dir + "/Music");
 }
 
-void tst_findkeys::pauseStartsAfresh()
+void TestFindKeys::pauseStartsAfresh()
 {
     fileDialog::setFindPause(50);
     auto window = startWindow(m_root->work(), {m_dir});
@@ -175,7 +175,7 @@ void tst_findkeys::pauseStartsAfresh()
     QCOMPARE(highlighted(w), QString("2024 report.txt"));
 }
 
-void tst_findkeys::targetModeFindsFolders()
+void TestFindKeys::targetModeFindsFolders()
 {
     auto window = startWindow(m_root->work(), {m_dir});
     fileDialog *w = window.get();
@@ -199,7 +199,7 @@ void tst_findkeys::targetModeFindsFolders()
 
 // Names of every kind in one folder: none of them upsets a search, and a
 // name whose bytes are not UTF-8 is found by the letters it begins with.
-void tst_findkeys::oddNames()
+void TestFindKeys::oddNames()
 {
     const QString odd = m_root->work() + "/odd";
     QVERIFY(QDir().mkpath(odd));
@@ -229,5 +229,5 @@ void tst_findkeys::oddNames()
     QCOMPARE(QProcess::execute("rm", {"-rf", odd}), 0);
 }
 
-FM_TEST_MAIN(tst_findkeys)
+FM_TEST_MAIN(TestFindKeys)
 #include "tst_findkeys.moc"

@@ -2,15 +2,17 @@
 // presses: copy a file into a subfolder as a user would.
 #include "testsupport.h"
 #include "virtualdisplay.h"
+#include "xwindows.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
-class tst_fm_xdotool : public QObject {
+class TestFmXdotool : public QObject {
     Q_OBJECT
 
 private slots:
@@ -30,14 +32,13 @@ private:
     // not `notThis`, holds the focus: a popup has opened or closed and takes
     // the next keys. Keys to one window need no wait, X keeps their order.
     bool waitForWindows(int count, const QByteArray &notThis = QByteArray());
-    bool waitForFile(const QString &path, int timeoutMs);
     // Starts the real file manager on the virtual display, in folder `work`.
     bool startProgram(QProcess &program, const QString &handsetRoot, const QString &work);
 
     TestSupport::VirtualDisplay m_display;
 };
 
-void tst_fm_xdotool::initTestCase()
+void TestFmXdotool::initTestCase()
 {
     const QString missing = TestSupport::VirtualDisplay::missingTools();
     if (!missing.isEmpty())
@@ -46,17 +47,17 @@ void tst_fm_xdotool::initTestCase()
     QVERIFY2(m_display.start(), qPrintable(m_display.error()));
 }
 
-void tst_fm_xdotool::cleanupTestCase()
+void TestFmXdotool::cleanupTestCase()
 {
     m_display.stop();
 }
 
-bool tst_fm_xdotool::keys(const QStringList &keyNames)
+bool TestFmXdotool::keys(const QStringList &keyNames)
 {
     return m_display.pressKeys("filemanager", keyNames);
 }
 
-bool tst_fm_xdotool::pressAsIs(const QStringList &keyNames)
+bool TestFmXdotool::pressAsIs(const QStringList &keyNames)
 {
     bool ok = true;
     for (const QString &key : keyNames) {
@@ -70,29 +71,17 @@ bool tst_fm_xdotool::pressAsIs(const QStringList &keyNames)
     return true;
 }
 
-QList<QByteArray> tst_fm_xdotool::visibleWindows()
+QList<QByteArray> TestFmXdotool::visibleWindows()
 {
-    // xdotool search exits non-zero when nothing matches, which is an answer here.
-    const TestSupport::ProcessResult result = TestSupport::runProcess(
-        "xdotool", {"search", "--onlyvisible", "--class", "filemanager"}, m_display.clientEnvironment(), 15000);
-    QList<QByteArray> ids = result.out.trimmed().split('\n');
-    ids.removeAll(QByteArray());
-    return ids;
+    return TestSupport::visibleWindows(m_display, "filemanager");
 }
 
-bool tst_fm_xdotool::waitForWindows(int count, const QByteArray &notThis)
+bool TestFmXdotool::waitForWindows(int count, const QByteArray &notThis)
 {
-    return TestSupport::waitFor([&] {
-        const QList<QByteArray> ids = visibleWindows();
-        if (ids.size() != count || ids.last() == notThis)
-            return false;
-        const TestSupport::ProcessResult focus =
-            TestSupport::runProcess("xdotool", {"getwindowfocus"}, m_display.clientEnvironment(), 15000);
-        return focus.out.trimmed() == ids.last();
-    }, 10000);
+    return TestSupport::waitForWindows(m_display, "filemanager", count, notThis);
 }
 
-bool tst_fm_xdotool::startProgram(QProcess &program, const QString &handsetRoot, const QString &work)
+bool TestFmXdotool::startProgram(QProcess &program, const QString &handsetRoot, const QString &work)
 {
     QProcessEnvironment env = m_display.programEnvironment();
     env.insert("EZX_ROOT", handsetRoot);
@@ -102,19 +91,7 @@ bool tst_fm_xdotool::startProgram(QProcess &program, const QString &handsetRoot,
     return program.waitForStarted(10000);
 }
 
-bool tst_fm_xdotool::waitForFile(const QString &path, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (QFile::exists(path))
-            return true;
-        QTest::qWait(100);
-    }
-    return QFile::exists(path);
-}
-
-void tst_fm_xdotool::copyIntoSubfolderByKeys()
+void TestFmXdotool::copyIntoSubfolderByKeys()
 {
     TestSupport::HandsetRoot root;
     QVERIFY(root.isValid());
@@ -144,7 +121,7 @@ void tst_fm_xdotool::copyIntoSubfolderByKeys()
     QVERIFY(waitForWindows(2));
     QVERIFY(pressAsIs({"F1"}));
 
-    QVERIFY2(waitForFile(work + "/sub/note.txt", 10000), program.readAllStandardError().constData());
+    QVERIFY2(TestSupport::waitFor([&] { return QFile::exists(work + "/sub/note.txt"); }, 10000), program.readAllStandardError().constData());
     QFile copied(work + "/sub/note.txt");
     QVERIFY(copied.open(QIODevice::ReadOnly));
     QCOMPARE(copied.readAll(), QByteArray("a note\n"));
@@ -158,8 +135,11 @@ void tst_fm_xdotool::copyIntoSubfolderByKeys()
     QCOMPARE(program.exitCode(), 0);
 
     const QByteArray out = program.readAllStandardOutput();
-    const QByteArray expected = "Debug: system(cp -a --remove-destination '" + work.toUtf8() + "/note.txt' '" + work.toUtf8() + "/sub/')\n";
-    QVERIFY2(out.contains(expected), out.constData());
+    // The copy is written under a hidden name of its own beside where it goes.
+    const QRegularExpression expected("Debug: system\\(cp -a -T "
+                                      + QRegularExpression::escape("'" + work + "/note.txt' '" + work + "/sub/.fmpaste-")
+                                      + "[0-9a-f]{16}-1'\\)\n");
+    QVERIFY2(expected.match(QString::fromUtf8(out)).hasMatch(), out.constData());
     QVERIFY(!out.contains("exec_log"));
 }
 
@@ -167,7 +147,7 @@ void tst_fm_xdotool::copyIntoSubfolderByKeys()
 // screen served over VNC: when a popup closes, the window beneath must take
 // the keys again by itself. Two popups in a row (a refused name, then its
 // notice) and the next keys still reach the window.
-void tst_fm_xdotool::keysReachTheWindowAfterPopups()
+void TestFmXdotool::keysReachTheWindowAfterPopups()
 {
     TestSupport::HandsetRoot root;
     QVERIFY(root.isValid());
@@ -194,9 +174,9 @@ void tst_fm_xdotool::keysReachTheWindowAfterPopups()
     QVERIFY(pressAsIs({"F1", "Return"}));
     QVERIFY(waitForWindows(2));
     QVERIFY(pressAsIs({"type:made", "Return"}));
-    QVERIFY2(waitForFile(work + "/made", 10000), program.readAllStandardError().constData());
+    QVERIFY2(TestSupport::waitFor([&] { return QFile::exists(work + "/made"); }, 10000), program.readAllStandardError().constData());
     QVERIFY(!QFile::exists(work + "/a:b"));
 }
 
-QTEST_MAIN(tst_fm_xdotool)
+QTEST_MAIN(TestFmXdotool)
 #include "tst_fm_xdotool.moc"

@@ -10,21 +10,21 @@ using namespace FileOps;
 using namespace LanguageWalk;
 using namespace TestSupport;
 
-class tst_fmscreenlanguages : public QObject {
+class TestFmScreenLanguages : public QObject {
     Q_OBJECT
 private slots:
     void everyScreen_data();
     void everyScreen();
 };
 
-void tst_fmscreenlanguages::everyScreen_data()
+void TestFmScreenLanguages::everyScreen_data()
 {
     QTest::addColumn<int>("index");
     for (int i = 0; i < languages().size(); ++i)
         QTest::newRow(languages().at(i).code.constData()) << i;
 }
 
-void tst_fmscreenlanguages::everyScreen()
+void TestFmScreenLanguages::everyScreen()
 {
     QFETCH(int, index);
     const Language &language = languages().at(index);
@@ -124,5 +124,5 @@ void tst_fmscreenlanguages::everyScreen()
     QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
 }
 
-FM_TEST_MAIN(tst_fmscreenlanguages)
+FM_TEST_MAIN(TestFmScreenLanguages)
 #include "tst_fmscreenlanguages.moc"

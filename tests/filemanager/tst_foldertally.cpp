@@ -26,7 +26,7 @@ FolderTally::Count countOf(const QString &folder)
 
 }
 
-class tst_foldertally : public QObject {
+class TestFolderTally : public QObject {
     Q_OBJECT
 private slots:
     void missingFolder();
@@ -34,7 +34,7 @@ private slots:
     void entriesChangingMeanwhile();
 };
 
-void tst_foldertally::missingFolder()
+void TestFolderTally::missingFolder()
 {
     QTemporaryDir dir;
     const FolderTally::Count count = countOf(dir.path() + "/none");
@@ -46,7 +46,7 @@ void tst_foldertally::missingFolder()
 
 // A pipe opened for reading would wait for a writer for ever: it is counted
 // as an entry and never opened, and neither is a link to one.
-void tst_foldertally::specialFilesAreNotOpened()
+void TestFolderTally::specialFilesAreNotOpened()
 {
     QTemporaryDir dir;
     QVERIFY(::mkfifo(QFile::encodeName(dir.path() + "/pipe").constData(), 0600) == 0);
@@ -61,7 +61,7 @@ void tst_foldertally::specialFilesAreNotOpened()
 
 // Entries removed and made while the count runs: it ends, and counts no more
 // than were ever there.
-void tst_foldertally::entriesChangingMeanwhile()
+void TestFolderTally::entriesChangingMeanwhile()
 {
     QTemporaryDir dir;
     const int files = 3000;
@@ -84,5 +84,5 @@ void tst_foldertally::entriesChangingMeanwhile()
     QVERIFY(count.bytes <= files);
 }
 
-QTEST_GUILESS_MAIN(tst_foldertally)
+QTEST_GUILESS_MAIN(TestFolderTally)
 #include "tst_foldertally.moc"

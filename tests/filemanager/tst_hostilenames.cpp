@@ -51,7 +51,7 @@ QString deepPart()
 
 }
 
-class tst_hostilenames : public QObject, protected Fixture {
+class TestHostileNames : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -74,18 +74,18 @@ private:
     QString m_dstRel;
 };
 
-void tst_hostilenames::init()
+void TestHostileNames::init()
 {
     if (makeRoot())
         enterSandbox();
 }
 
-void tst_hostilenames::cleanup()
+void TestHostileNames::cleanup()
 {
     closeAll();
 }
 
-void tst_hostilenames::layOut(const QString &name, bool deep)
+void TestHostileNames::layOut(const QString &name, bool deep)
 {
     m_srcRel = deep ? "src/" + deepPart() : QString("src");
     m_dstRel = deep ? "dst/" + deepPart() : QString("dst");
@@ -99,7 +99,7 @@ void tst_hostilenames::layOut(const QString &name, bool deep)
     openWindow(m_src);
 }
 
-void tst_hostilenames::operation_data()
+void TestHostileNames::operation_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("op");
@@ -108,7 +108,7 @@ void tst_hostilenames::operation_data()
             QTest::newRow(qPrintable(QString("%1-%2").arg(h.tag, op))) << h.name << QString(op);
 }
 
-void tst_hostilenames::operation()
+void TestHostileNames::operation()
 {
     QFETCH(QString, name);
     QFETCH(QString, op);
@@ -120,6 +120,7 @@ void tst_hostilenames::operation()
     DocumentCatcher documents;
     StdoutCapture out;
     QByteArray command;
+    QString pasted;
     QStringList expected{"cwd/", "src/", "dst/"};
     auto addFolders = [&expected](const QString &rel) {
         QString sofar;
@@ -148,7 +149,7 @@ void tst_hostilenames::operation()
         QVERIFY(chooseMenu(w, {moving ? "FT_MOVE_HERE" : "FT_COPY_HERE"}));
         QVERIFY(yes.wasAnswered());
         const QString source = checked ? ShellCommands::joinInFolder(m_src, name, ShellCommands::AtRoot::TwoSlashes) : entry;
-        command = moving ? ShellCommands::moveCommand(source, m_dst) : ShellCommands::copyCommand(source, m_dst);
+        pasted = pasteCommand(moving, source, m_dst);
         if (!moving)
             expected.append(m_srcRel + "/" + name);
         expected.append(m_dstRel + "/" + name);
@@ -168,7 +169,7 @@ void tst_hostilenames::operation()
         expected.append(m_srcRel + "/renamed");
     }
 
-    QVERIFY(out.ran(command));
+    QVERIFY(pasted.isEmpty() ? out.ran(command) : out.ranMatching(pasted));
     QCOMPARE(out.commandCount(), 1);
     QVERIFY2(documents.opened.isEmpty(), readFile(deathDlg::execLogPath()).constData());
     expected.sort();
@@ -180,7 +181,7 @@ void tst_hostilenames::operation()
     QCOMPARE(readFile(m_src + "/bystander"), QByteArray("keep"));
 }
 
-void tst_hostilenames::typedNewName_data()
+void TestHostileNames::typedNewName_data()
 {
     QTest::addColumn<QString>("name");
     for (const HostileName &h : hostileNames()) {
@@ -190,7 +191,7 @@ void tst_hostilenames::typedNewName_data()
     }
 }
 
-void tst_hostilenames::typedNewName()
+void TestHostileNames::typedNewName()
 {
     // The hostile name typed as the new name of a plain entry: either refused
     // with the notice, or given to exactly that entry.
@@ -230,6 +231,5 @@ void tst_hostilenames::typedNewName()
     QCOMPARE(readFile(m_src + "/" + name), QByteArray("payload"));
 }
 
-FM_TEST_MAIN(tst_hostilenames)
+FM_TEST_MAIN(TestHostileNames)
 #include "tst_hostilenames.moc"
-#include "moc_fileops_catchers.cpp"

@@ -37,7 +37,7 @@ std::function<void(ZPopup *)> typeAndAccept(const QString &text)
 
 }
 
-class tst_keepplace : public QObject {
+class TestKeepPlace : public QObject {
     Q_OBJECT
 
 private slots:
@@ -64,7 +64,7 @@ private:
     QString m_dir;
 };
 
-void tst_keepplace::init()
+void TestKeepPlace::init()
 {
     m_root = std::make_unique<HandsetRoot>();
     QVERIFY(m_root->isValid());
@@ -74,18 +74,18 @@ void tst_keepplace::init()
     QVERIFY(FmTest::makeTree(m_dir, {"d:a/deeper", "d:b", "d:sub", "f:f1", "f:f2", "f:f3"}));
 }
 
-void tst_keepplace::cleanup()
+void TestKeepPlace::cleanup()
 {
     fileDialog::setReadingWait(100);
     m_root.reset();
 }
 
-std::unique_ptr<fileDialog> tst_keepplace::start(const QString &folder)
+std::unique_ptr<fileDialog> TestKeepPlace::start(const QString &folder)
 {
     return FmTest::startWindow(m_root->work(), {folder});
 }
 
-void tst_keepplace::goingUp_data()
+void TestKeepPlace::goingUp_data()
 {
     QTest::addColumn<QString>("from");    // below the test folder
     QTest::addColumn<QString>("keys");    // "back" or "up" (the ".." row), one per step
@@ -98,7 +98,7 @@ void tst_keepplace::goingUp_data()
     QTest::newRow("from-missing-folder") << "gone" << "back" << "" << "<none>";
 }
 
-void tst_keepplace::goingUp()
+void TestKeepPlace::goingUp()
 {
     QFETCH(QString, from);
     QFETCH(QString, keys);
@@ -117,7 +117,7 @@ void tst_keepplace::goingUp()
     QCOMPARE(current(window.get()), highlighted);
 }
 
-void tst_keepplace::enteredAnewHasNoHighlight()
+void TestKeepPlace::enteredAnewHasNoHighlight()
 {
     auto window = start(m_dir + QStringLiteral("/a"));
     pressKey(window.get(), Qt::Key_F2);
@@ -144,7 +144,7 @@ void tst_keepplace::enteredAnewHasNoHighlight()
     QCOMPARE(current(window.get()), QStringLiteral("deeper"));
 }
 
-void tst_keepplace::leavingMultiSelectKeepsRow()
+void TestKeepPlace::leavingMultiSelectKeepsRow()
 {
     auto window = start(m_dir);
     QVERIFY(goToRow(window.get(), QStringLiteral("f2")));
@@ -157,7 +157,7 @@ void tst_keepplace::leavingMultiSelectKeepsRow()
     QCOMPARE(current(window.get()), QStringLiteral("f3"));
 }
 
-void tst_keepplace::afterOperation_data()
+void TestKeepPlace::afterOperation_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QStringList>("rows");   // the rows it acts on
@@ -177,7 +177,7 @@ void tst_keepplace::afterOperation_data()
     QTest::newRow("copy-checked") << "multi-copy" << QStringList{"f3", "f2"} << "sub" << "f2";
 }
 
-void tst_keepplace::afterOperation()
+void TestKeepPlace::afterOperation()
 {
     QFETCH(QString, operation);
     QFETCH(QStringList, rows);
@@ -218,7 +218,7 @@ void tst_keepplace::afterOperation()
     QCOMPARE(current(w), highlighted);
 }
 
-void tst_keepplace::farRowScrolledIntoView()
+void TestKeepPlace::farRowScrolledIntoView()
 {
     QStringList many;
     for (int i = 0; i < 80; ++i)
@@ -252,7 +252,7 @@ void tst_keepplace::farRowScrolledIntoView()
     QCOMPARE(current(window.get()), QStringLiteral("many"));
 }
 
-void tst_keepplace::placeWhenRowsArriveLater()
+void TestKeepPlace::placeWhenRowsArriveLater()
 {
     // Never waits: every listing's rows arrive by the event loop, as those of a big folder do.
     fileDialog::setReadingWait(-1);
@@ -272,7 +272,7 @@ void tst_keepplace::placeWhenRowsArriveLater()
     QCOMPARE(current(window.get()), QStringLiteral(".."));
 }
 
-void tst_keepplace::pendingTitle_data()
+void TestKeepPlace::pendingTitle_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QStringList>("rows");
@@ -284,7 +284,7 @@ void tst_keepplace::pendingTitle_data()
     QTest::newRow("copy-none-checked") << "multi-copy" << QStringList{} << "[FT_COPY_PENDING]0 [FT_ENTRIES]";
 }
 
-void tst_keepplace::pendingTitle()
+void TestKeepPlace::pendingTitle()
 {
     QFETCH(QString, how);
     QFETCH(QStringList, rows);
@@ -306,15 +306,18 @@ void tst_keepplace::pendingTitle()
     QCOMPARE(w->title(), title);
     QCOMPARE(w->instructText(), m_dir + QStringLiteral("/a"));
 
-    // Declined, the paste is dropped, and so is the title.
+    // Declined, the paste is dropped, and so is the title: the window
+    // browses again, as after cancel.
     const bool none = rows.isEmpty();
     if (!none) {
         ModalAnswer no(pressRight());
         QVERIFY(chooseMenu(w, {moving ? "[FT_MOVE_HERE]" : "[FT_COPY_HERE]"}));
         QVERIFY(no.wasAnswered());
         QCOMPARE(w->title(), QStringLiteral("[FT_FILEMANAGER]"));
+        QCOMPARE(w->mode(), int(fileDialog::ModeBrowse));
+    } else {
+        QVERIFY(chooseMenu(w, {moving ? "[FT_CANCEL_MOVE]" : "[FT_CANCEL_COPY]"}));
     }
-    QVERIFY(chooseMenu(w, {moving ? "[FT_CANCEL_MOVE]" : "[FT_CANCEL_COPY]"}));
     QCOMPARE(w->title(), QStringLiteral("[FT_FILEMANAGER]"));
 
     // Cancelled and pasted ones go back to the program's name too.
@@ -334,7 +337,7 @@ void tst_keepplace::pendingTitle()
     QVERIFY(QFileInfo(m_dir + QStringLiteral("/deeper")).isDir());
 }
 
-void tst_keepplace::nothingOpensFile_data()
+void TestKeepPlace::nothingOpensFile_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("catcher");     // a program of the desktop takes file URLs
@@ -347,7 +350,7 @@ void tst_keepplace::nothingOpensFile_data()
     QTest::newRow("binary-desktop-takes-it") << binary << true << "handed-on";
 }
 
-void tst_keepplace::nothingOpensFile()
+void TestKeepPlace::nothingOpensFile()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, catcher);
@@ -387,5 +390,5 @@ void tst_keepplace::nothingOpensFile()
     QCOMPARE(current(window.get()), name);
 }
 
-FM_TEST_MAIN(tst_keepplace)
+FM_TEST_MAIN(TestKeepPlace)
 #include "tst_keepplace.moc"

@@ -62,7 +62,7 @@ struct Rows {
 
 }
 
-class tst_keypadfind : public QObject {
+class TestKeypadFind : public QObject {
     Q_OBJECT
 private slots:
     void keysOfText_data();
@@ -73,7 +73,7 @@ private slots:
     void searchAgreesWithScan();
 };
 
-void tst_keypadfind::keysOfText_data()
+void TestKeypadFind::keysOfText_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("isKey");
@@ -89,7 +89,7 @@ void tst_keypadfind::keysOfText_data()
     QTest::newRow("lone-surrogate") << QString(QChar(0xdc80)) << false << false;
 }
 
-void tst_keypadfind::keysOfText()
+void TestKeypadFind::keysOfText()
 {
     QFETCH(QString, typed);
     QFETCH(bool, isKey);
@@ -100,7 +100,7 @@ void tst_keypadfind::keysOfText()
         QCOMPARE(key.kind == KeypadFind::KeyKind::Digit, digit);
 }
 
-void tst_keypadfind::matching_data()
+void TestKeypadFind::matching_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("name");
@@ -136,7 +136,7 @@ void tst_keypadfind::matching_data()
     QTest::newRow("stray-byte-no-letter") << "2" << QString(QChar(0xdce9)) + "a" << false;
 }
 
-void tst_keypadfind::matching()
+void TestKeypadFind::matching()
 {
     QFETCH(QString, typed);
     QFETCH(QString, name);
@@ -149,7 +149,7 @@ void tst_keypadfind::matching()
     QCOMPARE(find.find(rows.groups, rows.nameAt(), 0), matches ? 1 : -1);
 }
 
-void tst_keypadfind::repeatAndNarrow()
+void TestKeypadFind::repeatAndNarrow()
 {
     KeypadFind find;
     QVERIFY(find.isEmpty());
@@ -169,7 +169,7 @@ void tst_keypadfind::repeatAndNarrow()
 // accents precomposed and decomposed, width forms), digits, signs, other
 // scripts, stray bytes and letters beyond the first plane: every search
 // from every row gives what a plain scan of all names gives.
-void tst_keypadfind::searchAgreesWithScan()
+void TestKeypadFind::searchAgreesWithScan()
 {
     const QStringList pieces = {
         "a", "A", "b", "c", "C", "m", "n", "o", "O", "e", "E", "z",
@@ -215,5 +215,5 @@ void tst_keypadfind::searchAgreesWithScan()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_keypadfind)
+QTEST_GUILESS_MAIN(TestKeypadFind)
 #include "tst_keypadfind.moc"

@@ -386,7 +386,8 @@ void TestListing::slowReadingSaysSoAndFillsIn()
     window->listDir(folder + QLatin1String("/sub"), fileDialog::ModeBrowse);
     window->listDir(folder, fileDialog::ModeBrowse);
     QTRY_COMPARE(rowTexts(window.get()), rows);
-    QTest::qWait(50);
+    // The reading it replaced was stopped; what it had posted has come and gone.
+    QVERIFY(TestSupport::processPosted());
     QCOMPARE(rowTexts(window.get()), rows);
 
     // Back while "sub" is read leads up from "sub".

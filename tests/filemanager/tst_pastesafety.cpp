@@ -4,16 +4,18 @@
 // takes away what it had half made. Each case compares the whole handset
 // root before and after.
 #include "fileops_fixture.h"
+#include "pastecases.h"
 
 #include "tmpfsmount.h"
 #include "treesnapshot.h"
 
 #include <memory>
+#include <sys/statvfs.h>
 
 using namespace FileOps;
 using namespace TestSupport;
 
-class tst_pastesafety : public QObject, protected Fixture {
+class TestPasteSafety : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -38,7 +40,7 @@ private:
     QString m_outside;
 };
 
-void tst_pastesafety::init()
+void TestPasteSafety::init()
 {
     if (!makeRoot())
         return;
@@ -52,12 +54,12 @@ void tst_pastesafety::init()
     openWindow(m_root->work());
 }
 
-void tst_pastesafety::cleanup()
+void TestPasteSafety::cleanup()
 {
     closeAll();
 }
 
-void tst_pastesafety::paste(const QStringList &names, bool moving, bool checked, const QString &destination,
+void TestPasteSafety::paste(const QStringList &names, bool moving, bool checked, const QString &destination,
                             ModalAnswer &answer)
 {
     fileDialog *w = m_window.get();
@@ -74,31 +76,25 @@ void tst_pastesafety::paste(const QStringList &names, bool moving, bool checked,
     QVERIFY(answer.wasAnswered());
 }
 
-void tst_pastesafety::linkInDestination_data()
+void TestPasteSafety::linkInDestination_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("links");  // "name=target" made in the destination
-    QTest::addColumn<bool>("moving");
     QTest::addColumn<bool>("checked");
+    FileOps::addMovingColumn();
 
     const QString secret = "../../outside/secret";
     const QString odir = "../../outside/odir";
-    for (bool moving : {false, true}) {
-        const char *op = moving ? "move" : "copy";
-        QTest::addRow("%s-file-over-link-to-file", op) << QStringList{"victim"} << QStringList{"victim=" + secret}
-                                                       << moving << false;
-        QTest::addRow("%s-file-over-link-to-folder", op) << QStringList{"victim"} << QStringList{"victim=" + odir}
-                                                         << moving << false;
-        QTest::addRow("%s-file-over-dangling-link", op) << QStringList{"victim"}
-                                                        << QStringList{"victim=../../outside/none"} << moving << false;
-        QTest::addRow("%s-folder-over-link-to-folder", op) << QStringList{"vdir"} << QStringList{"vdir=" + odir}
-                                                           << moving << false;
-        QTest::addRow("%s-checked-over-links", op) << QStringList{"victim", "vdir", "plain"}
-                                                   << QStringList{"vdir=" + odir, "victim=" + secret} << moving << true;
-    }
+    FileOps::addPasteRows("file-over-link-to-file", QStringList{"victim"}, QStringList{"victim=" + secret}, false);
+    FileOps::addPasteRows("file-over-link-to-folder", QStringList{"victim"}, QStringList{"victim=" + odir}, false);
+    FileOps::addPasteRows("file-over-dangling-link", QStringList{"victim"}, QStringList{"victim=../../outside/none"},
+                          false);
+    FileOps::addPasteRows("folder-over-link-to-folder", QStringList{"vdir"}, QStringList{"vdir=" + odir}, false);
+    FileOps::addPasteRows("checked-over-links", QStringList{"victim", "vdir", "plain"},
+                          QStringList{"vdir=" + odir, "victim=" + secret}, true);
 }
 
-void tst_pastesafety::linkInDestination()
+void TestPasteSafety::linkInDestination()
 {
     QFETCH(QStringList, names);
     QFETCH(QStringList, links);
@@ -134,7 +130,7 @@ void tst_pastesafety::linkInDestination()
 
 // No changes nothing, links and merges included; a question without
 // replacements says nothing about them.
-void tst_pastesafety::declinedReplacementChangesNothing()
+void TestPasteSafety::declinedReplacementChangesNothing()
 {
     QVERIFY(FmTest::makeTree(m_dst, {"l:victim=../../outside/secret", "d:vdir", "f:vdir/own"}));
     const Snapshot before = rootState();
@@ -145,32 +141,35 @@ void tst_pastesafety::declinedReplacementChangesNothing()
     QVERIFY2(after == before, qPrintable(describeDifference(after, before)));
 
     ModalAnswer yes(pressLeft());
-    QVERIFY(chooseMenu(m_window.get(), {"FT_CANCEL_COPY"}));
     paste({"plain"}, false, false, m_dst, yes);
     QCOMPARE(yes.seenText(), "FT_CONFIRM_COPY" + m_src + "/plain -> " + m_dst + " ?");
     QCOMPARE(readFile(m_dst + "/plain"), QByteArray("plain"));
 }
 
-void tst_pastesafety::failedPaste_data()
+void TestPasteSafety::failedPaste_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("moving");
-    QTest::addColumn<QByteArray>("logLine");
+    QTest::addColumn<QByteArrayList>("logLines");  // each followed by the entry's path in the destination
 
-    QTest::newRow("copy-new-folder-onto-full-medium") << "new" << false << QByteArray("FT_LOG_REMOVED");
-    QTest::newRow("move-new-folder-onto-full-medium") << "new" << true << QByteArray("FT_LOG_REMOVED");
-    QTest::newRow("copy-file-onto-full-medium") << "file" << false << QByteArray("FT_LOG_REMOVED");
-    QTest::newRow("copy-merge-onto-full-medium") << "merge" << false << QByteArray("FT_LOG_INCOMPLETE");
-    QTest::newRow("copy-over-link-onto-full-medium") << "link" << false << QByteArray("FT_LOG_RESTORED");
-    QTest::newRow("move-over-link-onto-full-medium") << "link" << true << QByteArray("FT_LOG_RESTORED");
-    QTest::newRow("copy-folder-into-itself") << "itself" << false << QByteArray("FT_LOG_REMOVED");
+    const QByteArrayList removed{"FT_LOG_REMOVED"};
+    const QByteArrayList removedAndKept{"FT_LOG_REMOVED", "FT_LOG_KEPT"};
+    QTest::newRow("copy-new-folder-onto-full-medium") << "new" << false << removed;
+    QTest::newRow("move-new-folder-onto-full-medium") << "new" << true << removed;
+    QTest::newRow("copy-file-onto-full-medium") << "file" << false << removed;
+    QTest::newRow("copy-over-file-onto-full-medium") << "replace" << false << removedAndKept;
+    QTest::newRow("move-over-file-onto-full-medium") << "replace" << true << removedAndKept;
+    QTest::newRow("copy-merge-onto-full-medium") << "merge" << false << removedAndKept;
+    QTest::newRow("move-merge-onto-full-medium") << "merge" << true << removedAndKept;
+    QTest::newRow("copy-over-link-onto-full-medium") << "link" << false << removedAndKept;
+    QTest::newRow("move-over-link-onto-full-medium") << "link" << true << removedAndKept;
 }
 
-void tst_pastesafety::failedPaste()
+void TestPasteSafety::failedPaste()
 {
     QFETCH(QString, kind);
     QFETCH(bool, moving);
-    QFETCH(QByteArray, logLine);
+    QFETCH(QByteArrayList, logLines);
 
     // A folder too big for the small medium, and a file that fills what is left.
     QVERIFY(FmTest::makeTree(m_src, {"d:big/sub"}));
@@ -178,65 +177,52 @@ void tst_pastesafety::failedPaste()
         QVERIFY(writeFile(m_src + QString("/big/sub/part%1").arg(i), QByteArray(30000, char('a' + i))));
     QVERIFY(writeFile(m_src + "/bigfile", QByteArray(100000, 'b')));
 
-    std::unique_ptr<TmpfsMount> medium;
-    QString destination = m_dst;
-    QString name = kind == "file" ? "bigfile" : "big";
-    if (kind == "itself") {
-        name = "vdir";
-        destination = m_src + "/vdir/inner";
-    } else {
-        destination = m_root->work() + "/card";
-        QVERIFY(QDir().mkpath(destination));
-        medium = std::make_unique<TmpfsMount>(destination, "size=64k");
-        if (!medium->isMounted())
-            QSKIP(qPrintable("no small tmpfs: " + medium->error()));
-        if (kind == "merge")
-            QVERIFY(FmTest::makeTree(destination, {"d:big/sub", "f:big/own"}));
-        if (kind == "link")
-            QVERIFY(FmTest::makeTree(destination, {"l:big=" + m_outside + "/odir"}));
+    // The medium has room when the paste is checked, and fills up while its
+    // question is open: the check is a help, the failure must still be safe.
+    // (A folder pasted into itself is refused before the question: tst_pastechecks.)
+    const QString name = kind == "file" || kind == "replace" ? "bigfile" : "big";
+    const QString destination = m_root->work() + "/card";
+    QVERIFY(QDir().mkpath(destination));
+    TmpfsMount medium(destination, "size=256k");
+    if (!medium.isMounted())
+        QSKIP(qPrintable("no small tmpfs: " + medium.error()));
+    // Old entries under the name, each to be kept byte for byte: a file,
+    // a folder with one of the names the merge brings and one of its own,
+    // a link to a folder outside.
+    if (kind == "replace")
+        QVERIFY(writeFile(destination + "/bigfile", "the old bigfile\n"));
+    if (kind == "merge") {
+        QVERIFY(FmTest::makeTree(destination, {"d:big/sub", "f:big/own"}));
+        QVERIFY(writeFile(destination + "/big/sub/part1", "the old part1\n"));
     }
+    if (kind == "link")
+        QVERIFY(FmTest::makeTree(destination, {"l:big=" + m_outside + "/odir"}));
     const Snapshot before = rootState();
-    const QString destRel = QDir(m_root->path()).relativeFilePath(destination);
 
     DocumentCatcher documents;
-    ModalAnswer yes(pressLeft());
+    const QString filler = destination + "/filler";
+    bool filled = false;
+    ModalAnswer yes([&](ZPopup *question) {
+        filled = fillLeaving(filler, 40 * 1024);
+        pressLeft()(question);
+    });
     paste({name}, moving, false, destination, yes);
+    QVERIFY(filled);
+    QVERIFY(QFile::remove(filler));
 
     // Everything is as before: the source whole, the destination without a
-    // half copy, the link back in place and the merged folder's own entries kept.
-    Snapshot after = rootState();
-    if (kind == "merge") {
-        // What did arrive of the merge stays; only its incomplete entries are named.
-        for (const QString &key : after.keys())
-            if (key.startsWith(destRel + "/big/sub/") && !before.contains(key))
-                after.remove(key);
-    }
+    // half copy under any name, every old entry as it was.
+    const Snapshot after = rootState();
     QVERIFY2(after == before, qPrintable(describeDifference(after, before)));
 
     QCOMPARE(documents.opened, QStringList{deathDlg::execLogPath()});
     const QByteArray log = readFile(deathDlg::execLogPath());
     const QByteArray entry = QFile::encodeName(destination + "/" + name);
-    if (kind == "merge") {
-        // Which parts fit before the medium filled depends on the order cp
-        // reads the folder in: each part that did not arrive whole is named,
-        // and no part that did.
-        int incomplete = 0;
-        for (int i = 0; i < 4; ++i) {
-            const QString part = QString("/sub/part%1").arg(i);
-            const bool whole = readFile(destination + "/" + name + part) == QByteArray(30000, char('a' + i));
-            const bool named = log.contains(logLine + entry + QFile::encodeName(part) + "\n");
-            QVERIFY2(named == !whole, qPrintable(part + (whole ? " is whole but named" : " is not whole and not named")
-                                                 + "\n" + QString::fromUtf8(log)));
-            incomplete += whole ? 0 : 1;
-        }
-        QVERIFY2(incomplete > 0, log.constData());
-        QVERIFY2(!log.contains(logLine + entry + "/own"), log.constData());
-    } else {
-        QVERIFY2(log.contains(logLine + entry + "\n"), log.constData());
-    }
+    for (const QByteArray &line : logLines)
+        QVERIFY2(log.contains(line + entry + "\n"), log.constData());
+    QVERIFY2(!log.contains("FT_LOG_REPLACED"), log.constData());
     QCOMPARE(m_window->mode(), int(fileDialog::ModeBrowse));
 }
 
-FM_TEST_MAIN(tst_pastesafety)
+FM_TEST_MAIN(TestPasteSafety)
 #include "tst_pastesafety.moc"
-#include "moc_fileops_catchers.cpp"

@@ -88,7 +88,7 @@ std::function<void(ZPopup *)> typeAndAccept(const QString &text)
 
 }
 
-class tst_randomnames : public QObject, protected Fixture {
+class TestRandomNames : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -120,7 +120,7 @@ private:
     int m_operations = 0;
 };
 
-void tst_randomnames::initTestCase()
+void TestRandomNames::initTestCase()
 {
     if (!makeRoot() || !enterSandbox())
         return;
@@ -128,14 +128,14 @@ void tst_randomnames::initTestCase()
     m_dst = m_sandbox + "/dst";
 }
 
-void tst_randomnames::cleanupTestCase()
+void TestRandomNames::cleanupTestCase()
 {
     m_out.reset();
     m_documents.reset();
     closeAll();
 }
 
-void tst_randomnames::layOut(const QString &name, const QString &partner, bool asFolder, int round)
+void TestRandomNames::layOut(const QString &name, const QString &partner, bool asFolder, int round)
 {
     m_window.reset();
     QVERIFY(QDir(m_src).removeRecursively());
@@ -162,7 +162,7 @@ void tst_randomnames::layOut(const QString &name, const QString &partner, bool a
     m_out = std::make_unique<StdoutCapture>();
 }
 
-void tst_randomnames::check(const Snapshot &expected, int commands, const char *what)
+void TestRandomNames::check(const Snapshot &expected, int commands, const char *what)
 {
     ++m_operations;
     const int ran = m_out->commandCount();
@@ -178,7 +178,7 @@ void tst_randomnames::check(const Snapshot &expected, int commands, const char *
     QVERIFY2(actual == expected, qPrintable(QLatin1String(what) + QLatin1String(":\n") + describeDifference(actual, expected)));
 }
 
-void tst_randomnames::createFolder(const QString &typed)
+void TestRandomNames::createFolder(const QString &typed)
 {
     QVERIFY(walkTo(m_window.get(), m_dst));
     Snapshot expected = now();
@@ -202,7 +202,7 @@ void tst_randomnames::createFolder(const QString &typed)
     check(expected, 0, "create folder");
 }
 
-void tst_randomnames::removeOne(const QString &folder, const QString &name)
+void TestRandomNames::removeOne(const QString &folder, const QString &name)
 {
     QVERIFY(walkTo(m_window.get(), folder));
     QVERIFY(goToRow(m_window.get(), name));
@@ -214,7 +214,7 @@ void tst_randomnames::removeOne(const QString &folder, const QString &name)
     check(expected, 1, "delete");
 }
 
-void tst_randomnames::removeChecked(const QString &folder, const QStringList &names)
+void TestRandomNames::removeChecked(const QString &folder, const QStringList &names)
 {
     QVERIFY(walkTo(m_window.get(), folder));
     Snapshot expected = now();
@@ -228,7 +228,7 @@ void tst_randomnames::removeChecked(const QString &folder, const QStringList &na
     check(expected, int(names.size()), "delete checked");
 }
 
-void tst_randomnames::copyOrMove(bool moving, const QString &from, const QStringList &names, bool checked,
+void TestRandomNames::copyOrMove(bool moving, const QString &from, const QStringList &names, bool checked,
                                  const QString &to)
 {
     fileDialog *w = m_window.get();
@@ -254,7 +254,7 @@ void tst_randomnames::copyOrMove(bool moving, const QString &from, const QString
     check(expected, int(names.size()), moving ? (checked ? "move checked" : "move") : (checked ? "copy checked" : "copy"));
 }
 
-void tst_randomnames::renameTo(const QString &name, const QString &typed, const QStringList &others)
+void TestRandomNames::renameTo(const QString &name, const QString &typed, const QStringList &others)
 {
     QVERIFY(walkTo(m_window.get(), m_src));
     QVERIFY(goToRow(m_window.get(), name));
@@ -277,7 +277,7 @@ void tst_randomnames::renameTo(const QString &name, const QString &typed, const 
     check(expected, refused ? 0 : 1, "rename");
 }
 
-void tst_randomnames::randomNames()
+void TestRandomNames::randomNames()
 {
     bool seedGiven = false;
     const quint32 seed = quint32(qEnvironmentVariable(SeedVariable).toUInt(&seedGiven));
@@ -357,6 +357,5 @@ void tst_randomnames::randomNames()
     qInfo("%d names tried in %d rounds, %d operations run", namesTried, rounds, m_operations);
 }
 
-FM_TEST_MAIN(tst_randomnames)
+FM_TEST_MAIN(TestRandomNames)
 #include "tst_randomnames.moc"
-#include "moc_fileops_catchers.cpp"

@@ -297,7 +297,7 @@ void ReadOnlyChild::noPromptWithTerminalInput()
     QVERIFY2(after == expected, qPrintable(describeDifference(after, expected)));
 }
 
-class tst_readonly : public QObject, protected Fixture {
+class TestReadOnly : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -312,19 +312,19 @@ private:
     std::unique_ptr<TmpfsMount> m_mount;
 };
 
-void tst_readonly::init()
+void TestReadOnly::init()
 {
     makeRoot();
 }
 
-void tst_readonly::cleanup()
+void TestReadOnly::cleanup()
 {
     m_window.reset();
     m_mount.reset();
     closeAll();
 }
 
-void tst_readonly::asUnprivilegedUser()
+void TestReadOnly::asUnprivilegedUser()
 {
     // Everything the child touches lies in this folder, which the unprivileged
     // user owns and reaches: every folder on the way must be traversable.
@@ -383,7 +383,7 @@ void tst_readonly::asUnprivilegedUser()
     QVERIFY2(passed, "the unprivileged child failed; its report is above");
 }
 
-void tst_readonly::readOnlyMount_data()
+void TestReadOnly::readOnlyMount_data()
 {
     addOperationColumns();
     const QStringList none;
@@ -409,7 +409,7 @@ void tst_readonly::readOnlyMount_data()
         << "move-checked" << "." << withMount << "dst" << freeOnes << none << 1;
 }
 
-void tst_readonly::readOnlyMount()
+void TestReadOnly::readOnlyMount()
 {
     if (::geteuid() != 0)
         QSKIP("mounting needs root");
@@ -436,9 +436,8 @@ int main(int argc, char **argv)
         ReadOnlyChild child;
         return QTest::qExec(&child, argc, argv);
     }
-    tst_readonly test;
+    TestReadOnly test;
     return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_readonly.moc"
-#include "moc_fileops_catchers.cpp"

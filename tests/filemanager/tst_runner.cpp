@@ -24,9 +24,13 @@ using namespace TestSupport;
 
 namespace {
 
+// Whether the count leaves out the watcher every runner's group holds, the
+// shell that kills the group once the program ends.
+enum class Watcher { Counted, Left };
+
 // The processes of a group that still run (zombies waiting for their
 // parent do not run anything).
-QList<int> runningInGroup(pid_t group)
+QList<int> runningInGroup(pid_t group, Watcher watcher = Watcher::Counted)
 {
     QList<int> found;
     const QStringList pids = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -38,7 +42,8 @@ QList<int> runningInGroup(pid_t group)
         const QByteArray stat = readFile("/proc/" + pid + "/stat");
         // pid (comm) state ppid pgrp ...; comm may hold blanks.
         const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toInt() == group && fields[0] != "Z")
+        if (fields.size() > 2 && fields[2].toInt() == group && fields[0] != "Z"
+            && !(watcher == Watcher::Left && readFile("/proc/" + pid + "/cmdline").contains("kill -9 0")))
             found << pid.toInt();
     }
     return found;
@@ -81,7 +86,7 @@ private:
 
 }
 
-class tst_runner : public QObject {
+class TestRunner : public QObject {
     Q_OBJECT
 
 private slots:
@@ -93,6 +98,7 @@ private slots:
     void commandIgnoringTerm();
     void cancelAfterTheCommandEnded();
     void checkedDeleteWithOneFailure();
+    void stoppedDeleteNamesTheEntry();
 
 private:
     std::unique_ptr<HandsetRoot> m_root;
@@ -104,7 +110,7 @@ private:
     std::unique_ptr<TmpfsMount> m_mount;
 };
 
-void tst_runner::init()
+void TestRunner::init()
 {
     m_root = std::make_unique<HandsetRoot>();
     QVERIFY(m_root->isValid());
@@ -126,7 +132,7 @@ void tst_runner::init()
     QVERIFY(writeFile(bin + "/cp",
                       "#!/bin/sh\n"
                       "echo $$ >> '" + m_pids.toUtf8() + "'\n"
-                      "src=$3; dst=$4$(basename \"$3\")\n"
+                      "src=$3; dst=$4\n"
                       "size=$(stat -c %s \"$src\")\n"
                       "i=0\n"
                       "while [ $((i * 65536)) -lt \"$size\" ]; do\n"
@@ -150,7 +156,7 @@ void tst_runner::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
-void tst_runner::cleanup()
+void TestRunner::cleanup()
 {
     m_window.reset();
     m_mount.reset();
@@ -158,7 +164,7 @@ void tst_runner::cleanup()
     m_root.reset();
 }
 
-void tst_runner::cancelLongCopy_data()
+void TestRunner::cancelLongCopy_data()
 {
     QTest::addColumn<QString>("operation");   // FT_COPY or FT_MOVE
     QTest::addColumn<bool>("checked");        // big.bin and small.txt checked, else big.bin alone
@@ -171,7 +177,7 @@ void tst_runner::cancelLongCopy_data()
     QTest::newRow("shell-killed-from-outside") << "FT_COPY" << false << true;
 }
 
-void tst_runner::cancelLongCopy()
+void TestRunner::cancelLongCopy()
 {
     QFETCH(QString, operation);
     QFETCH(bool, checked);
@@ -243,8 +249,8 @@ void tst_runner::cancelLongCopy()
         last = share;
     }
     QVERIFY2(last > 0, qPrintable(watch.progressTexts.join(" | ")));
-    QCOMPARE(instructions, QStringList{checked ? QString((moving ? "[FT_MOVING]" : "[FT_COPYING]") + QString("big.bin"))
-                                               : QString("[FT_PLEASEWAIT]")});
+    // One entry is named as one of several is.
+    QCOMPARE(instructions, QStringList{QString((moving ? "[FT_MOVING]" : "[FT_COPYING]") + QString("big.bin"))});
 
     // Nothing of the command is left running: not the shell, not the slow
     // cp it started, nor what that started.
@@ -265,8 +271,9 @@ void tst_runner::cancelLongCopy()
     QCOMPARE(documents.opened, QStringList{deathDlg::execLogPath()});
     const QByteArray log = readFile(deathDlg::execLogPath());
     QVERIFY2(log.contains("[FT_LOG_REMOVED]" + QFile::encodeName(m_dst) + "/big.bin\n"), log.constData());
+    // The log names the entry stopped, not the shell line.
     if (!killShell)
-        QVERIFY2(log.contains(checked ? "[FT_LOG_STOPPED]big.bin\n" : "[FT_LOG_STOPPED]"), log.constData());
+        QVERIFY2(log.contains("[FT_LOG_STOPPED]big.bin\n"), log.constData());
     QCOMPARE(log.contains("[FT_LOG_NOT_RUN]small.txt\n"), checked);
 
     // The program goes on, showing the destination.
@@ -277,7 +284,7 @@ void tst_runner::cancelLongCopy()
 
 // A command that ignores SIGTERM gets SIGKILL a moment later; the popup
 // closes and nothing of the command stays.
-void tst_runner::commandIgnoringTerm()
+void TestRunner::commandIgnoringTerm()
 {
     const QByteArray command = "trap '' TERM; while :; do sleep 0.05; done";
     DocumentCatcher documents;
@@ -305,13 +312,13 @@ void tst_runner::commandIgnoringTerm()
 
 // Cancel pressed after the command ended but before the popup saw it: the
 // command counts as done, nothing is undone, and the next one never starts.
-void tst_runner::cancelAfterTheCommandEnded()
+void TestRunner::cancelAfterTheCommandEnded()
 {
     const QString first = m_root->work() + "/first";
     const QString second = m_root->work() + "/second";
     QList<deathDlg::Step> steps;
-    steps.append({"sleep 0.2; touch " + Handset::shellQuote(QFile::encodeName(first)), "first", "one", {}, {}});
-    steps.append({"touch " + Handset::shellQuote(QFile::encodeName(second)), "second", "two", {}, {}});
+    steps.append({"sleep 0.2; touch " + Handset::shellQuote(QFile::encodeName(first)), "first", "one", {}, {}, {}});
+    steps.append({"touch " + Handset::shellQuote(QFile::encodeName(second)), "second", "two", {}, {}, {}});
     DocumentCatcher documents;
     StdoutCapture out;
     RunnerWatch watch;
@@ -322,7 +329,7 @@ void tst_runner::cancelAfterTheCommandEnded()
         // Waits here, without letting the popup hear of it, until the
         // command has ended and the shell has had time to report it.
         const pid_t shell = runner->processGroup();
-        while (runningInGroup(shell) != QList<int>{shell})
+        while (runningInGroup(shell, Watcher::Left) != QList<int>{shell})
             ::usleep(1000);
         // The shell has reported the command once it waits to read the next
         // one again (a pipe or socket read, not the wait for its subshell); a
@@ -354,7 +361,7 @@ void tst_runner::cancelAfterTheCommandEnded()
 
 // A selection whose middle entry can't be removed: one popup, every entry
 // tried, and one log at the end that names the one that failed.
-void tst_runner::checkedDeleteWithOneFailure()
+void TestRunner::checkedDeleteWithOneFailure()
 {
     const QString card = m_src + "/card";
     QVERIFY(QDir().mkpath(card));
@@ -397,6 +404,34 @@ void tst_runner::checkedDeleteWithOneFailure()
     QVERIFY(goToRow(w, "card"));
 }
 
-FM_TEST_MAIN(tst_runner)
+// A stopped command's log names the entry it worked on, not its shell line,
+// for one entry as for several.
+void TestRunner::stoppedDeleteNamesTheEntry()
+{
+    // A slow rm ahead on PATH, so that there is time to stop it.
+    QVERIFY(writeFile(m_root->work() + "/bin/rm", "#!/bin/sh\nsleep 5\nexec /bin/rm \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(m_root->work() + "/bin/rm", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    fileDialog *w = m_window.get();
+    QVERIFY(goToRow(w, "small.txt"));
+    DocumentCatcher documents;
+    RunnerWatch watch;
+    bool stopped = false;
+    watch.onTick = [&](deathDlg *runner) {
+        if (stopped || !runner->isRunning())
+            return;
+        stopped = true;
+        pressKey(runner, Qt::Key_F2);
+    };
+    ModalAnswer yes(pressLeft());
+    QVERIFY(chooseMenu(w, {"[FT_MANAGE]", "[FT_DELETE]"}));
+    QVERIFY(yes.wasAnswered());
+    QVERIFY(stopped);
+    QVERIFY(QFile::exists(m_src + "/small.txt"));
+    QCOMPARE(documents.opened, QStringList{deathDlg::execLogPath()});
+    const QByteArray log = readFile(deathDlg::execLogPath());
+    QVERIFY2(log.endsWith("[FT_LOG_STOPPED]" + QFile::encodeName(m_src) + "/small.txt\n"), log.constData());
+    QVERIFY2(!log.contains("rm -rf"), log.constData());
+}
+
+FM_TEST_MAIN(TestRunner)
 #include "tst_runner.moc"
-#include "moc_fileops_catchers.cpp"

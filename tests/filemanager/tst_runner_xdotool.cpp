@@ -3,6 +3,7 @@
 // a program, or by losing its display. Nothing of the command may stay.
 #include "testsupport.h"
 #include "virtualdisplay.h"
+#include "xwindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,7 @@ int groupOf(int pid)
 
 }
 
-class tst_runner_xdotool : public QObject {
+class TestRunnerXdotool : public QObject {
     Q_OBJECT
 
 private slots:
@@ -53,7 +54,7 @@ private:
     TestSupport::VirtualDisplay m_display;
 };
 
-void tst_runner_xdotool::initTestCase()
+void TestRunnerXdotool::initTestCase()
 {
     const QString missing = TestSupport::VirtualDisplay::missingTools();
     if (!missing.isEmpty())
@@ -62,17 +63,17 @@ void tst_runner_xdotool::initTestCase()
     QVERIFY2(m_display.start(), qPrintable(m_display.error()));
 }
 
-void tst_runner_xdotool::cleanupTestCase()
+void TestRunnerXdotool::cleanupTestCase()
 {
     m_display.stop();
 }
 
-bool tst_runner_xdotool::keys(const QStringList &keyNames)
+bool TestRunnerXdotool::keys(const QStringList &keyNames)
 {
     return m_display.pressKeys("filemanager", keyNames, 150);
 }
 
-bool tst_runner_xdotool::startProgram(QProcess &program, const QString &handsetRoot, const QString &work, const QString &bin)
+bool TestRunnerXdotool::startProgram(QProcess &program, const QString &handsetRoot, const QString &work, const QString &bin)
 {
     QProcessEnvironment env = m_display.programEnvironment();
     env.insert("EZX_ROOT", handsetRoot);
@@ -83,7 +84,7 @@ bool tst_runner_xdotool::startProgram(QProcess &program, const QString &handsetR
     return program.waitForStarted(10000);
 }
 
-void tst_runner_xdotool::endedDuringACopy_data()
+void TestRunnerXdotool::endedDuringACopy_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("terminated") << "SIGTERM";
@@ -91,7 +92,7 @@ void tst_runner_xdotool::endedDuringACopy_data()
     QTest::newRow("display-lost") << "windowkill";
 }
 
-void tst_runner_xdotool::endedDuringACopy()
+void TestRunnerXdotool::endedDuringACopy()
 {
     QFETCH(QString, how);
     TestSupport::HandsetRoot root;
@@ -120,7 +121,8 @@ void tst_runner_xdotool::endedDuringACopy()
     // sub, Copy here, Yes.
     QVERIFY(keys({"Down", "Down", "Down", "F1", "Down", "Return", "Down", "Down", "Return"}));
     QVERIFY(keys({"Down", "Down", "Return", "F1", "Down", "Return"}));
-    QTest::qWait(300);
+    // The question is up and holds the focus before its Yes.
+    QVERIFY(TestSupport::waitForWindows(m_display, "filemanager", 2));
     QVERIFY(keys({"F1"}));
     QVERIFY2(TestSupport::waitFor([&] { return QFile::exists(pids); }, 10000), program.readAllStandardError().constData());
     const int slowCp = TestSupport::readFile(pids).trimmed().toInt();
@@ -151,5 +153,5 @@ void tst_runner_xdotool::endedDuringACopy()
     }
 }
 
-QTEST_MAIN(tst_runner_xdotool)
+QTEST_MAIN(TestRunnerXdotool)
 #include "tst_runner_xdotool.moc"

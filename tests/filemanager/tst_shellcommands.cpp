@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-class tst_shellcommands : public QObject {
+class TestShellCommands : public QObject {
     Q_OBJECT
 
 private slots:
@@ -17,58 +17,60 @@ private slots:
     void entryNames();
 };
 
-void tst_shellcommands::commands_data()
+void TestShellCommands::commands_data()
 {
     using namespace ShellCommands;
     QTest::addColumn<QByteArray>("formed");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("copy") << copyCommand("/a/b c", "/d") << QByteArray("cp -a --remove-destination '/a/b c' '/d/'");
-    QTest::newRow("move") << moveCommand("/a/b", "/d") << QByteArray("mv '/a/b' '/d/'");
+    QTest::newRow("copy") << copyAsCommand("/a/b c", "/d/.t", Keep::Everything) << QByteArray("cp -a -T '/a/b c' '/d/.t'");
+    QTest::newRow("copy-onto-fat") << copyAsCommand("/a/b", "/card/.t", Keep::ContentsAndTimes)
+                                   << QByteArray("cp -R -P --preserve=timestamps -T '/a/b' '/card/.t'");
+    QTest::newRow("move") << moveAsCommand("/a/b", "/d/b") << QByteArray("mv -T '/a/b' '/d/b'");
     QTest::newRow("remove") << removeCommand("/a/b") << QByteArray("rm -rf '/a/b'");
     QTest::newRow("rename") << renameCommand("/a/old", "/a/new") << QByteArray("mv '/a/old' '/a/new'");
 
     // One entry of "/" is "/" and the name; checked entries of "/" are joined
-    // without that rule; "/" as destination gets its trailing "/".
-    QTest::newRow("copy-one-entry-of-root") << copyCommand(joinInFolder("/", "entry", AtRoot::OneSlash), "/d") << QByteArray("cp -a --remove-destination '/entry' '/d/'");
-    QTest::newRow("copy-checked-of-root") << copyCommand(joinInFolder("/", "a b", AtRoot::TwoSlashes), "/d")
-                                          << QByteArray("cp -a --remove-destination '//a b' '/d/'");
-    QTest::newRow("move-checked-of-root") << moveCommand(joinInFolder("/", "x", AtRoot::TwoSlashes), "/d") << QByteArray("mv '//x' '/d/'");
-    QTest::newRow("copy-into-root") << copyCommand("/d/f", "/") << QByteArray("cp -a --remove-destination '/d/f' '//'");
-    QTest::newRow("move-into-root") << moveCommand("/d/f", "/") << QByteArray("mv '/d/f' '//'");
+    // without that rule.
+    QTest::newRow("copy-one-entry-of-root") << copyAsCommand(joinInFolder("/", "entry", AtRoot::OneSlash).toUtf8(), "/d/.t", Keep::Everything)
+                                            << QByteArray("cp -a -T '/entry' '/d/.t'");
+    QTest::newRow("copy-checked-of-root") << copyAsCommand(joinInFolder("/", "a b", AtRoot::TwoSlashes).toUtf8(), "/d/.t", Keep::Everything)
+                                          << QByteArray("cp -a -T '//a b' '/d/.t'");
+    QTest::newRow("move-checked-of-root") << moveAsCommand(joinInFolder("/", "x", AtRoot::TwoSlashes).toUtf8(), "/d/x")
+                                          << QByteArray("mv -T '//x' '/d/x'");
     QTest::newRow("remove-checked-of-root") << removeCommand(joinInFolder("/", "junk", AtRoot::TwoSlashes)) << QByteArray("rm -rf '//junk'");
     QTest::newRow("remove-one-entry-of-root") << removeCommand(joinInFolder("/", "junk", AtRoot::OneSlash)) << QByteArray("rm -rf '/junk'");
     QTest::newRow("rename-in-root") << renameCommand("/a", "/b") << QByteArray("mv '/a' '/b'");
 
     // The shell takes everything inside single quotes literally; a quote
     // itself ends the quoting, is escaped, and starts it again.
-    QTest::newRow("single-quote") << copyCommand("/it's", "/d") << QByteArray("cp -a --remove-destination '/it'\\''s' '/d/'");
+    QTest::newRow("single-quote") << copyAsCommand("/it's", "/d/.t", Keep::Everything) << QByteArray("cp -a -T '/it'\\''s' '/d/.t'");
     QTest::newRow("specials-stay-inside") << removeCommand("/$(x) `y` \"z\" \\ ; & * \n")
                                           << QByteArray("rm -rf '/$(x) `y` \"z\" \\ ; & * \n'");
     QTest::newRow("utf8-bytes") << removeCommand(QString::fromUtf8("/Папка")) << QByteArray("rm -rf '/Папка'");
     // A path that does not begin with "/" could begin with "-" and pass for an
     // option; it gets "./" in front.
-    QTest::newRow("relative-dash") << moveCommand("-rf", "-x") << QByteArray("mv './-rf' './-x/'");
+    QTest::newRow("relative-dash") << moveAsCommand("-rf", "-x") << QByteArray("mv -T './-rf' './-x'");
     QTest::newRow("absolute-dash-name") << removeCommand("/d/-rf") << QByteArray("rm -rf '/d/-rf'");
 }
 
-void tst_shellcommands::commands()
+void TestShellCommands::commands()
 {
     QFETCH(QByteArray, formed);
     QFETCH(QByteArray, expected);
     QCOMPARE(formed, expected);
 }
 
-void tst_shellcommands::longPathsAreWhole()
+void TestShellCommands::longPathsAreWhole()
 {
     const QString source = "/" + QString(3000, QLatin1Char('s'));
     const QString folder = "/" + QString(3000, QLatin1Char('d'));
-    const QByteArray command = ShellCommands::copyCommand(source, folder);
-    QCOMPARE(command.size(), qsizetype(27 + 3001 + 2 + 1 + 3002 + 2));
-    QVERIFY(command.endsWith(QString(3000, QLatin1Char('d')).toUtf8() + "/'"));
+    const QByteArray command = ShellCommands::copyAsCommand(source.toUtf8(), folder.toUtf8(), ShellCommands::Keep::Everything);
+    QCOMPARE(command.size(), qsizetype(9 + 3001 + 2 + 1 + 3001 + 2));
+    QVERIFY(command.endsWith(QString(3000, QLatin1Char('d')).toUtf8() + "'"));
 }
 
-void tst_shellcommands::joining_data()
+void TestShellCommands::joining_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("oneSlash");
@@ -80,7 +82,7 @@ void tst_shellcommands::joining_data()
     QTest::newRow("checked-of-folder") << "/a/b" << false << "/a/b/n";
 }
 
-void tst_shellcommands::joining()
+void TestShellCommands::joining()
 {
     using ShellCommands::AtRoot;
     QFETCH(QString, folder);
@@ -92,7 +94,7 @@ void tst_shellcommands::joining()
     QCOMPARE(ShellCommands::joinBytesInFolder(folder.toUtf8(), QByteArray("n\xff"), rule), expected.toUtf8() + "\xff");
 }
 
-void tst_shellcommands::entryNames()
+void TestShellCommands::entryNames()
 {
     QVERIFY(!ShellCommands::isEntryName(QString()));
     QVERIFY(!ShellCommands::isEntryName(""));
@@ -102,5 +104,5 @@ void tst_shellcommands::entryNames()
     QVERIFY(ShellCommands::isEntryName(" .."));
 }
 
-QTEST_MAIN(tst_shellcommands)
+QTEST_MAIN(TestShellCommands)
 #include "tst_shellcommands.moc"

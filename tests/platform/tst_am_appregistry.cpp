@@ -20,7 +20,7 @@ const QByteArray installedDb = "[6b3f1c2a-8d4e-4f5a-9b7c-0e1d2f3a4b5c]\nName = V
 
 }
 
-class TstAmAppRegistry : public QObject {
+class TestAmAppRegistry : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -36,7 +36,7 @@ private:
     QString m_am;
 };
 
-void TstAmAppRegistry::init()
+void TestAmAppRegistry::init()
 {
     m_root = new QTemporaryDir;
     QVERIFY(m_root->isValid());
@@ -48,14 +48,14 @@ void TstAmAppRegistry::init()
     QCOMPARE(db.write(installedDb), qint64(installedDb.size()));
 }
 
-void TstAmAppRegistry::cleanup()
+void TestAmAppRegistry::cleanup()
 {
     delete m_root;
     m_root = nullptr;
     qunsetenv("EZX_ROOT");
 }
 
-void TstAmAppRegistry::flagFileLiesBesideInstalledDb()
+void TestAmAppRegistry::flagFileLiesBesideInstalledDb()
 {
     const QFileInfo flag(AM_AppRegistry::flagFile(daemonId));
     QCOMPARE(flag.absolutePath(), QFileInfo(m_am + QStringLiteral("/InstalledDB")).absolutePath());
@@ -66,7 +66,7 @@ void TstAmAppRegistry::flagFileLiesBesideInstalledDb()
 // A flag set by one registry object is what a later one, in a later run of
 // the program, reads; each identity keeps its own, and InstalledDB is left
 // alone.
-void TstAmAppRegistry::flagRoundTrip()
+void TestAmAppRegistry::flagRoundTrip()
 {
     AM_AppRegistry writer(nullptr, "writer");
     QCOMPARE(writer.objectName(), QStringLiteral("writer"));
@@ -97,7 +97,7 @@ void TstAmAppRegistry::flagRoundTrip()
     QCOMPARE(QDir(m_am).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
-void TstAmAppRegistry::unknownIdentityReadsOff()
+void TestAmAppRegistry::unknownIdentityReadsOff()
 {
     AM_AppRegistry registry;
     QCOMPARE(registry.init(), 0);
@@ -123,7 +123,7 @@ void TstAmAppRegistry::unknownIdentityReadsOff()
 
 // Without the application manager's folder nothing can be kept: init and
 // the write say so, and a read still answers off.
-void TstAmAppRegistry::missingFolderFailsToWrite()
+void TestAmAppRegistry::missingFolderFailsToWrite()
 {
     QVERIFY(QDir(m_am).removeRecursively());
     AM_AppRegistry registry;
@@ -135,5 +135,5 @@ void TstAmAppRegistry::missingFolderFailsToWrite()
     QVERIFY(!QFileInfo::exists(m_am));
 }
 
-QTEST_MAIN(TstAmAppRegistry)
+QTEST_MAIN(TestAmAppRegistry)
 #include "tst_am_appregistry.moc"

@@ -55,7 +55,7 @@ struct ProcessGuard {
 
 }
 
-class TstQCopChannel : public QObject {
+class TestQCopChannel : public QObject {
     Q_OBJECT
 public:
     // Some tests run this executable again as a child that only sends one
@@ -87,7 +87,7 @@ private:
     QTemporaryDir *m_dir = nullptr;
 };
 
-void TstQCopChannel::initMain()
+void TestQCopChannel::initMain()
 {
     const QByteArray mode = qgetenv("TST_QCOP_CHILD");
     if (mode.isEmpty())
@@ -113,7 +113,7 @@ void TstQCopChannel::initMain()
 
 // A bus of this test's own, so that tests running beside it (which may start
 // their own daemon on the same channel) do not meet this one.
-void TstQCopChannel::initTestCase()
+void TestQCopChannel::initTestCase()
 {
     m_bus.setProgram(QStringLiteral("dbus-daemon"));
     m_bus.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
@@ -132,7 +132,7 @@ void TstQCopChannel::initTestCase()
     m_haveBus = QCopChannel(QStringLiteral("/tst_qcopchannel/probe")).isClaimed();
 }
 
-void TstQCopChannel::cleanupTestCase()
+void TestQCopChannel::cleanupTestCase()
 {
     if (m_bus.state() != QProcess::NotRunning) {
         m_bus.terminate();
@@ -142,21 +142,21 @@ void TstQCopChannel::cleanupTestCase()
     }
 }
 
-void TstQCopChannel::init()
+void TestQCopChannel::init()
 {
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
     qputenv("EZX_ROOT", QFile::encodeName(m_dir->path()));
 }
 
-void TstQCopChannel::cleanup()
+void TestQCopChannel::cleanup()
 {
     delete m_dir;
     m_dir = nullptr;
     qunsetenv("EZX_ROOT");
 }
 
-void TstQCopChannel::mapping_data()
+void TestQCopChannel::mapping_data()
 {
     QTest::addColumn<QString>("channel");
     QTest::addColumn<QString>("busName");
@@ -177,7 +177,7 @@ void TstQCopChannel::mapping_data()
 }
 
 // The rule of docs/channels.md, row by row as the table there shows it.
-void TstQCopChannel::mapping()
+void TestQCopChannel::mapping()
 {
     QFETCH(QString, channel);
     QFETCH(QString, busName);
@@ -188,7 +188,7 @@ void TstQCopChannel::mapping()
 
 // Any channel string gives names the bus takes, different channels different
 // names; a message sent on each odd channel arrives.
-void TstQCopChannel::namesAreValidAndDistinct()
+void TestQCopChannel::namesAreValidAndDistinct()
 {
     const QStringList channels = {
         QStringLiteral("/EZX/Vorlaine"), QStringLiteral("/_20"), QStringLiteral("/ "), QStringLiteral("/_"),
@@ -224,7 +224,7 @@ void TstQCopChannel::namesAreValidAndDistinct()
     }
 }
 
-void TstQCopChannel::deliversWithinProcess()
+void TestQCopChannel::deliversWithinProcess()
 {
     if (!m_haveBus)
         QSKIP("no session bus");
@@ -270,7 +270,7 @@ void TstQCopChannel::deliversWithinProcess()
     QVERIFY(reclaimed.isClaimed());
 }
 
-bool TstQCopChannel::startRavik(QProcess &ravik, const QString &program, const QString &log)
+bool TestQCopChannel::startRavik(QProcess &ravik, const QString &program, const QString &log)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (log.isEmpty())
@@ -285,7 +285,7 @@ bool TstQCopChannel::startRavik(QProcess &ravik, const QString &program, const Q
 // The stand-in daemon, as the settings program meets it: the channel shows
 // as held while it runs, each message lands once in its log, in order, a
 // second daemon is refused, and "Quit()" ends it and frees the channel.
-void TstQCopChannel::ravikLogsEachMessageOnce()
+void TestQCopChannel::ravikLogsEachMessageOnce()
 {
     if (!m_haveBus)
         QSKIP("no session bus");
@@ -343,7 +343,7 @@ void TstQCopChannel::ravikLogsEachMessageOnce()
 }
 
 // Without RAVIK_LOG the log lies beside the executable, as in the demo.
-void TstQCopChannel::ravikLogsBesideItself()
+void TestQCopChannel::ravikLogsBesideItself()
 {
     if (!m_haveBus)
         QSKIP("no session bus");
@@ -361,7 +361,7 @@ void TstQCopChannel::ravikLogsBesideItself()
     QCOMPARE(logLines(m_dir->filePath(QStringLiteral("ravik.log"))), QStringList({"Quit()"}));
 }
 
-void TstQCopChannel::documentedCommandsReachTheChannel_data()
+void TestQCopChannel::documentedCommandsReachTheChannel_data()
 {
     QTest::addColumn<QString>("command");
     QFile doc(QDir::cleanPath(QStringLiteral(TESTDATA_DIR "/../../../docs/channels.md")));
@@ -379,7 +379,7 @@ void TstQCopChannel::documentedCommandsReachTheChannel_data()
 
 // The command lines docs/channels.md gives, run through the shell as a user
 // would type them, deliver "reloadConfig()" to whoever holds the channel.
-void TstQCopChannel::documentedCommandsReachTheChannel()
+void TestQCopChannel::documentedCommandsReachTheChannel()
 {
     QFETCH(QString, command);
     if (!m_haveBus)
@@ -401,7 +401,7 @@ void TstQCopChannel::documentedCommandsReachTheChannel()
     QCOMPARE(spy.at(0).at(1).toByteArray(), QByteArray());
 }
 
-void TstQCopChannel::withoutSessionBus_data()
+void TestQCopChannel::withoutSessionBus_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("unset");
@@ -412,7 +412,7 @@ void TstQCopChannel::withoutSessionBus_data()
 
 // Without a bus nothing is registered, nothing is sent, nothing is claimed,
 // and each answer comes at once.
-void TstQCopChannel::withoutSessionBus()
+void TestQCopChannel::withoutSessionBus()
 {
     QFETCH(QString, address);
     QFETCH(bool, unset);
@@ -438,5 +438,5 @@ void TstQCopChannel::withoutSessionBus()
     QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
 }
 
-QTEST_MAIN(TstQCopChannel)
+QTEST_MAIN(TestQCopChannel)
 #include "tst_qcopchannel.moc"

@@ -26,7 +26,7 @@ const QByteArray neighbourhood = "; kept as it is\n[Before]\nb = 1\n\n[Target]\n
 
 }
 
-class TstZConfig : public QObject {
+class TestZConfig : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -55,7 +55,7 @@ private:
     QString m_file;
 };
 
-void TstZConfig::init()
+void TestZConfig::init()
 {
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
@@ -63,14 +63,14 @@ void TstZConfig::init()
     m_file = m_dir->filePath(QStringLiteral("config.ini"));
 }
 
-void TstZConfig::cleanup()
+void TestZConfig::cleanup()
 {
     delete m_dir;
     m_dir = nullptr;
     qunsetenv("EZX_ROOT");
 }
 
-void TstZConfig::valuesReadBackEqual_data()
+void TestZConfig::valuesReadBackEqual_data()
 {
     QTest::addColumn<QString>("value");
     QTest::newRow("plain") << QStringLiteral("hello");
@@ -96,7 +96,7 @@ void TstZConfig::valuesReadBackEqual_data()
 
 // Each value goes into a file with other groups around it, comes back equal
 // through a fresh object, leaves the neighbours alone, and can be replaced.
-void TstZConfig::valuesReadBackEqual()
+void TestZConfig::valuesReadBackEqual()
 {
     QFETCH(QString, value);
     QVERIFY(writeFile(m_file, neighbourhood));
@@ -121,7 +121,7 @@ void TstZConfig::valuesReadBackEqual()
     QVERIFY(readFile(m_file).endsWith("later = after it\n\n[After]\na = 2\n"));
 }
 
-void TstZConfig::namesReadBackEqual_data()
+void TestZConfig::namesReadBackEqual_data()
 {
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("key");
@@ -142,7 +142,7 @@ void TstZConfig::namesReadBackEqual_data()
     QTest::newRow("top-level-group") << "" << "k";
 }
 
-void TstZConfig::namesReadBackEqual()
+void TestZConfig::namesReadBackEqual()
 {
     QFETCH(QString, group);
     QFETCH(QString, key);
@@ -181,7 +181,7 @@ const QByteArray handWritten = "\xEF\xBB\xBF; settings written by hand\r\n"
 
 }
 
-void TstZConfig::readsHandWrittenFile()
+void TestZConfig::readsHandWrittenFile()
 {
     QVERIFY(writeFile(m_file, handWritten));
     ZConfig config(m_file, true);
@@ -210,7 +210,7 @@ void TstZConfig::readsHandWrittenFile()
 // The whole file after a series of writes, byte for byte: changed lines keep
 // their own style, new keys go after their group's last entry, a new group at
 // the end, and everything else stays where it was.
-void TstZConfig::writesKeepEveryOtherLine()
+void TestZConfig::writesKeepEveryOtherLine()
 {
     QVERIFY(writeFile(m_file, handWritten));
     ZConfig config(m_file);
@@ -249,7 +249,7 @@ void TstZConfig::writesKeepEveryOtherLine()
     QCOMPARE(folderEntries(m_dir->path()), QStringList({"config.ini"}));
 }
 
-void TstZConfig::missingFileReadsEmpty()
+void TestZConfig::missingFileReadsEmpty()
 {
     ZConfig config(m_file, true);
     QVERIFY(config.readEntry(QStringLiteral("G"), QStringLiteral("k")).isNull());
@@ -276,7 +276,7 @@ void TstZConfig::missingFileReadsEmpty()
     QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("folder.ini"))).isDir());
 }
 
-void TstZConfig::garbledFileNeverBreaks_data()
+void TestZConfig::garbledFileNeverBreaks_data()
 {
     QTest::addColumn<QByteArray>("content");
     QByteArray noise(64 * 1024, '\0');
@@ -297,7 +297,7 @@ void TstZConfig::garbledFileNeverBreaks_data()
 // Whatever is in the file, reads return, a write succeeds, reads back, every
 // key that was there reads as before, and the bytes that were there are kept
 // in front of the new group.
-void TstZConfig::garbledFileNeverBreaks()
+void TestZConfig::garbledFileNeverBreaks()
 {
     QFETCH(QByteArray, content);
     QVERIFY(writeFile(m_file, content));
@@ -323,7 +323,7 @@ void TstZConfig::garbledFileNeverBreaks()
     QVERIFY(readFile(m_file).endsWith("[Fresh]\nk = v\n"));
 }
 
-void TstZConfig::boolForms_data()
+void TestZConfig::boolForms_data()
 {
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<int>("expected"); // 1 true, 0 false, -1 the default
@@ -343,7 +343,7 @@ void TstZConfig::boolForms_data()
     QTest::newRow("truely") << QByteArray("truely") << -1;
 }
 
-void TstZConfig::boolForms()
+void TestZConfig::boolForms()
 {
     QFETCH(QByteArray, stored);
     QFETCH(int, expected);
@@ -353,7 +353,7 @@ void TstZConfig::boolForms()
     QCOMPARE(config.readBoolEntry(QStringLiteral("G"), QStringLiteral("k"), true), expected < 0 ? true : expected == 1);
 }
 
-void TstZConfig::numForms_data()
+void TestZConfig::numForms_data()
 {
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<int>("expected");
@@ -370,7 +370,7 @@ void TstZConfig::numForms_data()
     QTest::newRow("empty") << QByteArray("") << 0 << false;
 }
 
-void TstZConfig::numForms()
+void TestZConfig::numForms()
 {
     QFETCH(QByteArray, stored);
     QFETCH(int, expected);
@@ -380,7 +380,7 @@ void TstZConfig::numForms()
 }
 
 // Each write form puts its own spelling in the file and reads back in it.
-void TstZConfig::typedWritesKeepTheirForm()
+void TestZConfig::typedWritesKeepTheirForm()
 {
     ZConfig config(m_file);
     QVERIFY(config.writeEntry(QStringLiteral("G"), QStringLiteral("on"), true));
@@ -404,7 +404,7 @@ void TstZConfig::typedWritesKeepTheirForm()
 
 // Nothing is cached: what another writer put in the file is what reads see,
 // and two objects on one file do not undo each other's writes.
-void TstZConfig::readsSeeOtherWriters()
+void TestZConfig::readsSeeOtherWriters()
 {
     ZConfig first(m_file);
     ZConfig second(m_file);
@@ -421,7 +421,7 @@ void TstZConfig::readsSeeOtherWriters()
     QCOMPARE(second.readEntry(QStringLiteral("G"), QStringLiteral("b")), QStringLiteral("6"));
 }
 
-void TstZConfig::groupLinesWithComments_data()
+void TestZConfig::groupLinesWithComments_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("written"); // after CONFIG/WallPaper and Other/y are written
@@ -450,7 +450,7 @@ void TstZConfig::groupLinesWithComments_data()
 // [CONFIG]. Python's configparser, a standard INI reader, reads the result
 // the same way and finds no doubled group or key. Keys are case-sensitive
 // and the first of two lines for a key wins, as before.
-void TstZConfig::groupLinesWithComments()
+void TestZConfig::groupLinesWithComments()
 {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, written);
@@ -497,5 +497,5 @@ void TstZConfig::groupLinesWithComments()
     QCOMPARE(readFile(m_file), QByteArray("[CONFIG] ; c\nkey = new\nKey = upper\nkey = second\n"));
 }
 
-QTEST_MAIN(TstZConfig)
+QTEST_MAIN(TestZConfig)
 #include "tst_zconfig.moc"

@@ -43,10 +43,7 @@ using TestSupport::writeFile;
 const QUuid daemonId(QStringLiteral("{6b3f1c2a-8d4e-4f5a-9b7c-0e1d2f3a4b5c}"));
 const QString amFolder = QStringLiteral("/ezxlocal/download/appwrite/am");
 
-QString env(const char *name)
-{
-    return QString::fromLocal8Bit(qgetenv(name));
-}
+using TestSupport::env;
 
 // Write number i of a burst: groups and keys repeat so that lines are both
 // added and changed; values of very different lengths make a torn or mixed
@@ -134,7 +131,7 @@ ChildResult runChild(const QStringList &vars, qint64 sizeLimit = -1)
 
 }
 
-class TstZConfigFaults : public QObject {
+class TestZConfigFaults : public QObject {
     Q_OBJECT
 public:
     static void initMain();
@@ -159,68 +156,62 @@ private:
 // the automatic-start flag through AM_AppRegistry), then "alive" to show the
 // process went on. "burst": TST_ZCF_COUNT writes of burstStep; after the first
 // it prints "ready" so that the parent kills it only once it is underway.
-void TstZConfigFaults::initMain()
+void TestZConfigFaults::initMain()
 {
-    const QString mode = env("TST_ZCF_MODE");
-    if (mode.isEmpty())
-        return;
     const QString file = env("TST_ZCF_FILE");
-    if (mode == QLatin1String("write")) {
-        bool written;
-        if (env("TST_ZCF_GROUP") == QLatin1String("@registry")) {
-            AM_AppRegistry registry;
-            written = registry.init() == 0 && registry.setAutoStartEnabled(daemonId, true) == 0;
-        } else {
-            written = ZConfig(file).writeEntry(env("TST_ZCF_GROUP"), env("TST_ZCF_KEY"), env("TST_ZCF_VALUE")).ok();
-        }
-        std::printf("written=%d\nalive\n", written ? 1 : 0);
-        std::fflush(stdout);
-        std::_Exit(0);
-    }
-    if (mode == QLatin1String("record")) {
-        const bool written = ZConfig(file).writeEntries(recordChanges(env("TST_ZCF_GROUP"))).ok();
-        std::printf("written=%d\nalive\n", written ? 1 : 0);
-        std::fflush(stdout);
-        std::_Exit(0);
-    }
-    if (mode == QLatin1String("burst")) {
-        const quint64 seed = env("TST_ZCF_SEED").toULongLong();
-        const int count = env("TST_ZCF_COUNT").toInt();
-        ZConfig config(file);
-        QElapsedTimer timer;
-        for (int i = 0; i < count; ++i) {
-            const Step s = burstStep(seed, i);
-            if (!config.writeEntry(s.group, s.key, s.value)) {
-                std::printf("failed at %d\n", i);
-                std::fflush(stdout);
-                std::_Exit(1);
+    TestSupport::playChildRole("TST_ZCF_MODE", {
+        {QStringLiteral("write"), [file] {
+            bool written;
+            if (env("TST_ZCF_GROUP") == QLatin1String("@registry")) {
+                AM_AppRegistry registry;
+                written = registry.init() == 0 && registry.setAutoStartEnabled(daemonId, true) == 0;
+            } else {
+                written = ZConfig(file).writeEntry(env("TST_ZCF_GROUP"), env("TST_ZCF_KEY"), env("TST_ZCF_VALUE")).ok();
             }
-            if (i == 0) {
-                std::printf("ready\n");
-                std::fflush(stdout);
-                timer.start();
+            std::printf("written=%d\nalive\n", written ? 1 : 0);
+            return 0;
+        }},
+        {QStringLiteral("record"), [file] {
+            const bool written = ZConfig(file).writeEntries(recordChanges(env("TST_ZCF_GROUP"))).ok();
+            std::printf("written=%d\nalive\n", written ? 1 : 0);
+            return 0;
+        }},
+        {QStringLiteral("burst"), [file] {
+            const quint64 seed = env("TST_ZCF_SEED").toULongLong();
+            const int count = env("TST_ZCF_COUNT").toInt();
+            ZConfig config(file);
+            QElapsedTimer timer;
+            for (int i = 0; i < count; ++i) {
+                const Step s = burstStep(seed, i);
+                if (!config.writeEntry(s.group, s.key, s.value)) {
+                    std::printf("failed at %d\n", i);
+                    return 1;
+                }
+                if (i == 0) {
+                    std::printf("ready\n");
+                    std::fflush(stdout);
+                    timer.start();
+                }
             }
-        }
-        std::printf("%lld\n", timer.nsecsElapsed());
-        std::fflush(stdout);
-        std::_Exit(0);
-    }
-    std::_Exit(2);
+            std::printf("%lld\n", timer.nsecsElapsed());
+            return 0;
+        }},
+    });
 }
 
-void TstZConfigFaults::init()
+void TestZConfigFaults::init()
 {
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
 }
 
-void TstZConfigFaults::cleanup()
+void TestZConfigFaults::cleanup()
 {
     delete m_dir;
     m_dir = nullptr;
 }
 
-void TstZConfigFaults::fullMediumKeepsOldFile_data()
+void TestZConfigFaults::fullMediumKeepsOldFile_data()
 {
     QTest::addColumn<bool>("tmpfs");
     QTest::addColumn<QByteArray>("old"); // null: no file yet
@@ -246,7 +237,7 @@ void TstZConfigFaults::fullMediumKeepsOldFile_data()
 // the old file is there byte for byte with no temporary beside it (nor an
 // empty file where there was none). Once the medium takes bytes again the
 // same write goes through, so it was the medium that refused.
-void TstZConfigFaults::fullMediumKeepsOldFile()
+void TestZConfigFaults::fullMediumKeepsOldFile()
 {
     QFETCH(bool, tmpfs);
     QFETCH(QByteArray, old);
@@ -313,7 +304,7 @@ void TstZConfigFaults::fullMediumKeepsOldFile()
 // (never torn, empty or a mix of old and new), and the next writer (a fresh process) writes it at once. The
 // temporaries of killed writers do not pile up: each write clears those whose
 // process is gone.
-void TstZConfigFaults::killedWriterLeavesWholeFile()
+void TestZConfigFaults::killedWriterLeavesWholeFile()
 {
     quint64 master = env("TST_ZCF_SEED").toULongLong();
     if (master == 0)
@@ -424,7 +415,7 @@ void TstZConfigFaults::killedWriterLeavesWholeFile()
     QVERIFY(kills > rounds / 4);
 }
 
-void TstZConfigFaults::otherWriterBetweenWrites_data()
+void TestZConfigFaults::otherWriterBetweenWrites_data()
 {
     QTest::addColumn<QString>("other"); // how process B changes the file
     QTest::addColumn<bool>("throughLink");
@@ -447,7 +438,7 @@ void TstZConfigFaults::otherWriterBetweenWrites_data()
 // writes a key; process B adds a group of its own; A writes two more keys,
 // one into B's group. Nothing of B's, of the comments or of A's is lost, and a
 // target that is a symbolic link stays a link to the updated file.
-void TstZConfigFaults::otherWriterBetweenWrites()
+void TestZConfigFaults::otherWriterBetweenWrites()
 {
     QFETCH(QString, other);
     QFETCH(bool, throughLink);
@@ -493,7 +484,7 @@ void TstZConfigFaults::otherWriterBetweenWrites()
     QCOMPARE(folderEntries(m_dir->filePath(QStringLiteral("real"))), QStringList({"config.ini"}));
 }
 
-void TstZConfigFaults::severalKeysAllOrNothing_data()
+void TestZConfigFaults::severalKeysAllOrNothing_data()
 {
     QTest::addColumn<bool>("tmpfs");
     QTest::addColumn<int>("fits"); // keys one by one would get this far before the medium refuses
@@ -508,7 +499,7 @@ void TstZConfigFaults::severalKeysAllOrNothing_data()
 // by one, the first `fits` would have gone in): the change fails as a whole
 // and the old file is there byte for byte, with nothing beside it. With room
 // again the record goes in whole, after the other groups.
-void TstZConfigFaults::severalKeysAllOrNothing()
+void TestZConfigFaults::severalKeysAllOrNothing()
 {
     QFETCH(bool, tmpfs);
     QFETCH(int, fits);
@@ -562,5 +553,5 @@ void TstZConfigFaults::severalKeysAllOrNothing()
     QCOMPARE(temporaries(folder), QStringList());
 }
 
-QTEST_GUILESS_MAIN(TstZConfigFaults)
+QTEST_GUILESS_MAIN(TestZConfigFaults)
 #include "tst_zconfigfaults.moc"

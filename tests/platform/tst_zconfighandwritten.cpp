@@ -74,7 +74,7 @@ void collect(QtMsgType type, const QMessageLogContext &context, const QString &m
 
 }
 
-class TstZConfigHandWritten : public QObject {
+class TestZConfigHandWritten : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -95,20 +95,20 @@ private:
     QString m_file;
 };
 
-void TstZConfigHandWritten::init()
+void TestZConfigHandWritten::init()
 {
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
     m_file = m_dir->filePath(QStringLiteral("config.ini"));
 }
 
-void TstZConfigHandWritten::cleanup()
+void TestZConfigHandWritten::cleanup()
 {
     delete m_dir;
     m_dir = nullptr;
 }
 
-void TstZConfigHandWritten::strayBracketLines_data()
+void TestZConfigHandWritten::strayBracketLines_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("read");
@@ -167,7 +167,7 @@ void TstZConfigHandWritten::strayBracketLines_data()
 // up to its last "]", or as no group without one, never as keys of the group
 // above; a write of such a key changes its line there or adds it to its own
 // group, and every other byte, the "[" line's too, stays.
-void TstZConfigHandWritten::strayBracketLines()
+void TestZConfigHandWritten::strayBracketLines()
 {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, read);
@@ -218,7 +218,7 @@ void TstZConfigHandWritten::strayBracketLines()
     }
 }
 
-void TstZConfigHandWritten::byteOrderMarksInNamesAndValues_data()
+void TestZConfigHandWritten::byteOrderMarksInNamesAndValues_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("group");
@@ -246,7 +246,7 @@ void TstZConfigHandWritten::byteOrderMarksInNamesAndValues_data()
 
 // A U+FEFF that begins a key, a value or a group name is part of it, and
 // tells "\uFEFFk" apart from "k": the file's own mark is the only one dropped.
-void TstZConfigHandWritten::byteOrderMarksInNamesAndValues()
+void TestZConfigHandWritten::byteOrderMarksInNamesAndValues()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, group);
@@ -271,7 +271,7 @@ void TstZConfigHandWritten::byteOrderMarksInNamesAndValues()
     QCOMPARE(config.keyList(group), QStringList{key});
 }
 
-void TstZConfigHandWritten::skippedLinesAreLogged_data()
+void TestZConfigHandWritten::skippedLinesAreLogged_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("message"); // after the file's path; empty: nothing is logged
@@ -294,7 +294,7 @@ void TstZConfigHandWritten::skippedLinesAreLogged_data()
 // A read that passes over lines names the file and the first of them, as an
 // editor numbers lines, through the settings-file category; once per object,
 // so a program that reads a key again and again does not repeat it.
-void TstZConfigHandWritten::skippedLinesAreLogged()
+void TestZConfigHandWritten::skippedLinesAreLogged()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, message);
@@ -327,7 +327,7 @@ void TstZConfigHandWritten::skippedLinesAreLogged()
     QCOMPARE(fresh.first().message, m_file + message);
 }
 
-void TstZConfigHandWritten::changesInPlaceMatchFreshParse_data()
+void TestZConfigHandWritten::changesInPlaceMatchFreshParse_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::newRow("empty") << QByteArray();
@@ -340,7 +340,7 @@ void TstZConfigHandWritten::changesInPlaceMatchFreshParse_data()
 // A write changes the parsed lines in place instead of parsing the file
 // again: after each of a run of changes, the document reads and writes as a
 // fresh parse of its own bytes would.
-void TstZConfigHandWritten::changesInPlaceMatchFreshParse()
+void TestZConfigHandWritten::changesInPlaceMatchFreshParse()
 {
     QFETCH(QByteArray, file);
     struct Change {
@@ -368,7 +368,7 @@ void TstZConfigHandWritten::changesInPlaceMatchFreshParse()
 // in no group: each group lists its keys once in file order, the first line
 // of a repeated key is the one read and written, and a new key goes after
 // the last entry of its group's first section.
-void TstZConfigHandWritten::bigFileWithSectionsAndRepeats()
+void TestZConfigHandWritten::bigFileWithSectionsAndRepeats()
 {
     const int perSection = 5000;
     QByteArray file;
@@ -418,5 +418,5 @@ void TstZConfigHandWritten::bigFileWithSectionsAndRepeats()
                                + qsizetype(sizeof("later") - sizeof("A7499")));
 }
 
-QTEST_GUILESS_MAIN(TstZConfigHandWritten)
+QTEST_GUILESS_MAIN(TestZConfigHandWritten)
 #include "tst_zconfighandwritten.moc"

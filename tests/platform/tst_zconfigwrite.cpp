@@ -40,26 +40,11 @@ void collectDebug(QtMsgType type, const QMessageLogContext &, const QString &mes
         debugLines << message;
 }
 
-// What a path is, so that a test sees it was not replaced.
-QString kindOf(const QString &path)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return QStringLiteral("none");
-    if (S_ISLNK(st.st_mode))
-        return QStringLiteral("link");
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("fifo");
-    if (S_ISSOCK(st.st_mode))
-        return QStringLiteral("socket");
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("folder");
-    return QStringLiteral("file");
-}
+using TestSupport::kindOf;
 
 }
 
-class TstZConfigWrite : public QObject {
+class TestZConfigWrite : public QObject {
     Q_OBJECT
 public:
     // The unprivileged-write test runs this executable again as another user;
@@ -84,7 +69,7 @@ private:
     QString m_file;
 };
 
-void TstZConfigWrite::initMain()
+void TestZConfigWrite::initMain()
 {
     const QByteArray target = qgetenv("TST_ZCONFIG_CHILD_FILE");
     if (target.isEmpty())
@@ -97,7 +82,7 @@ void TstZConfigWrite::initMain()
     std::_Exit(0);
 }
 
-void TstZConfigWrite::init()
+void TestZConfigWrite::init()
 {
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
@@ -105,7 +90,7 @@ void TstZConfigWrite::init()
     m_file = m_dir->filePath(QStringLiteral("config.ini"));
 }
 
-void TstZConfigWrite::cleanup()
+void TestZConfigWrite::cleanup()
 {
     delete m_dir;
     m_dir = nullptr;
@@ -115,7 +100,7 @@ void TstZConfigWrite::cleanup()
 // A write makes a new file and renames it over the old one (a reader holding
 // the old one keeps it whole), keeps the permissions, leaves no temporary, and
 // does not touch the file at all when nothing changes.
-void TstZConfigWrite::replacesTheFileWhole()
+void TestZConfigWrite::replacesTheFileWhole()
 {
     QVERIFY(writeFile(m_file, "[G]\nk = old\n"));
     QVERIFY(QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
@@ -139,7 +124,7 @@ void TstZConfigWrite::replacesTheFileWhole()
     QCOMPARE(unchanged.st_ino, after.st_ino);
 }
 
-void TstZConfigWrite::writesThroughSymbolicLinks()
+void TestZConfigWrite::writesThroughSymbolicLinks()
 {
     QDir dir(m_dir->path());
     QVERIFY(dir.mkdir(QStringLiteral("real")));
@@ -170,7 +155,7 @@ void TstZConfigWrite::writesThroughSymbolicLinks()
     QCOMPARE(ZConfig(loop).readEntry(QStringLiteral("G"), QStringLiteral("k"), QStringLiteral("def")), QStringLiteral("def"));
 }
 
-void TstZConfigWrite::fullDiskLeavesOldFile()
+void TestZConfigWrite::fullDiskLeavesOldFile()
 {
     const QString mountPoint = m_dir->filePath(QStringLiteral("small"));
     QVERIFY(QDir().mkpath(mountPoint));
@@ -198,7 +183,7 @@ void TstZConfigWrite::fullDiskLeavesOldFile()
     QCOMPARE(config.readEntry(QStringLiteral("G"), QStringLiteral("k")), QStringLiteral("new"));
 }
 
-void TstZConfigWrite::unprivilegedWriteFails_data()
+void TestZConfigWrite::unprivilegedWriteFails_data()
 {
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<int>("fileMode");
@@ -213,7 +198,7 @@ void TstZConfigWrite::unprivilegedWriteFails_data()
 // not read it (a rewrite would drop what it holds) gets false, and the file
 // stays as it was. CI runs as root, who may do anything, so the write runs in
 // a child process as "nobody".
-void TstZConfigWrite::unprivilegedWriteFails()
+void TestZConfigWrite::unprivilegedWriteFails()
 {
     QFETCH(int, folderMode);
     QFETCH(int, fileMode);
@@ -263,7 +248,7 @@ void TstZConfigWrite::unprivilegedWriteFails()
     QCOMPARE(folderEntries(folder), QStringList({"config.ini"}));
 }
 
-void TstZConfigWrite::oddFilesReadAsMissing_data()
+void TestZConfigWrite::oddFilesReadAsMissing_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason"); // the debug line's reason; empty: none, the file is read
@@ -282,7 +267,7 @@ void TstZConfigWrite::oddFilesReadAsMissing_data()
 // and one debug line names the file; a write is refused and leaves the name
 // as it was. A regular file of NUL or random bytes is read (it holds no key)
 // and written like any other.
-void TstZConfigWrite::oddFilesReadAsMissing()
+void TestZConfigWrite::oddFilesReadAsMissing()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
@@ -363,7 +348,7 @@ void TstZConfigWrite::oddFilesReadAsMissing()
 // folder would let it be: the write says false and the file keeps its bytes
 // and its mode. The same for root, who could write anything: the mode is the
 // owner's word that the file stays as it is. Once writable, it is written.
-void TstZConfigWrite::readOnlyFileIsKept()
+void TestZConfigWrite::readOnlyFileIsKept()
 {
     const QByteArray old = "[CONFIG]\nAutoLock = false\n";
     QVERIFY(writeFile(m_file, old));
@@ -384,5 +369,5 @@ void TstZConfigWrite::readOnlyFileIsKept()
     QCOMPARE(readFile(m_file), QByteArray("[CONFIG]\nAutoLock = true\nx = 1\n"));
 }
 
-QTEST_MAIN(TstZConfigWrite)
+QTEST_MAIN(TestZConfigWrite)
 #include "tst_zconfigwrite.moc"

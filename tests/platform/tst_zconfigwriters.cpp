@@ -27,10 +27,7 @@ using TestSupport::folderEntries;
 using TestSupport::readFile;
 using TestSupport::writeFile;
 
-QString env(const char *name)
-{
-    return QString::fromLocal8Bit(qgetenv(name));
-}
+using TestSupport::env;
 
 // A writer's keys: its own group for some, a shared group for the others, so
 // that both new groups and new keys in a group the others write show losses.
@@ -62,7 +59,7 @@ bool waitForLine(QProcess &child, const QByteArray &line)
 
 }
 
-class TstZConfigWriters : public QObject {
+class TestZConfigWriters : public QObject {
     Q_OBJECT
 public:
     static void initMain();
@@ -83,49 +80,47 @@ private:
 // "write": waits for TST_ZCW_GO to exist, then writes TST_ZCW_COUNT keys one
 // by one and prints "ok <i>" or "failed <i>" for each. "hold": takes the
 // lock of TST_ZCW_FILE, prints "locked" and waits to be killed.
-void TstZConfigWriters::initMain()
+void TestZConfigWriters::initMain()
 {
-    const QString mode = env("TST_ZCW_MODE");
-    if (mode.isEmpty())
-        return;
     const QString file = env("TST_ZCW_FILE");
-    if (mode == QLatin1String("write")) {
-        const QString writer = env("TST_ZCW_WRITER");
-        const int count = env("TST_ZCW_COUNT").toInt();
-        const QByteArray go = QFile::encodeName(env("TST_ZCW_GO"));
-        while (::access(go.constData(), F_OK) != 0)
-            ::usleep(200);
-        ZConfig config(file);
-        for (int i = 0; i < count; ++i) {
-            const bool ok = config.writeEntry(groupOf(writer, i), keyOf(writer, i), QStringLiteral("v%1").arg(i)).ok();
-            std::printf("%s %d\n", ok ? "ok" : "failed", i);
-        }
-        std::fflush(stdout);
-        std::_Exit(0);
-    }
-    if (mode == QLatin1String("hold")) {
-        const Handset::WriteLock lock(file);
-        std::printf(lock.isLocked() ? "locked\n" : "not locked\n");
-        std::fflush(stdout);
-        for (;;)
-            ::pause();
-    }
-    std::_Exit(2);
+    TestSupport::playChildRole("TST_ZCW_MODE", {
+        {QStringLiteral("write"), [file] {
+            const QString writer = env("TST_ZCW_WRITER");
+            const int count = env("TST_ZCW_COUNT").toInt();
+            const QByteArray go = QFile::encodeName(env("TST_ZCW_GO"));
+            while (::access(go.constData(), F_OK) != 0)
+                ::usleep(200);
+            ZConfig config(file);
+            for (int i = 0; i < count; ++i) {
+                const bool ok = config.writeEntry(groupOf(writer, i), keyOf(writer, i), QStringLiteral("v%1").arg(i)).ok();
+                std::printf("%s %d\n", ok ? "ok" : "failed", i);
+            }
+            return 0;
+        }},
+        {QStringLiteral("hold"), [file] {
+            const Handset::WriteLock lock(file);
+            std::printf(lock.isLocked() ? "locked\n" : "not locked\n");
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+            return 0;
+        }},
+    });
 }
 
-void TstZConfigWriters::init()
+void TestZConfigWriters::init()
 {
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
 }
 
-void TstZConfigWriters::cleanup()
+void TestZConfigWriters::cleanup()
 {
     delete m_dir;
     m_dir = nullptr;
 }
 
-void TstZConfigWriters::writersLoseNothing_data()
+void TestZConfigWriters::writersLoseNothing_data()
 {
     QTest::addColumn<int>("writers");
     QTest::addColumn<bool>("throughLink"); // one writer names the file by a link
@@ -139,7 +134,7 @@ void TstZConfigWriters::writersLoseNothing_data()
 // each round every key a writer was told was saved is there with its value,
 // the hand-written lines are kept, no group line is doubled and nothing but
 // the file is left in its folder.
-void TstZConfigWriters::writersLoseNothing()
+void TestZConfigWriters::writersLoseNothing()
 {
     QFETCH(int, writers);
     QFETCH(bool, throughLink);
@@ -208,7 +203,7 @@ void TstZConfigWriters::writersLoseNothing()
 
 // While another process holds the lock, a write waits, then fails and leaves
 // the file as it was; once the holder ends, the same write goes through.
-void TstZConfigWriters::heldLockFailsTheWrite()
+void TestZConfigWriters::heldLockFailsTheWrite()
 {
     const QString file = m_dir->filePath(QStringLiteral("config.ini"));
     const QByteArray old = "[CONFIG]\nAutoLock = false\n";
@@ -237,7 +232,7 @@ void TstZConfigWriters::heldLockFailsTheWrite()
 // A writer killed while it holds the lock leaves its lock file, but the
 // kernel let go of the lock: the next write goes through at once and clears
 // the file away.
-void TstZConfigWriters::killedHolderBlocksNobody()
+void TestZConfigWriters::killedHolderBlocksNobody()
 {
     const QString file = m_dir->filePath(QStringLiteral("InstalledDB"));
     QVERIFY(writeFile(file, "[a]\nk = 1\n"));
@@ -255,5 +250,5 @@ void TstZConfigWriters::killedHolderBlocksNobody()
     QCOMPARE(folderEntries(m_dir->path()), QStringList{QStringLiteral("InstalledDB")});
 }
 
-QTEST_GUILESS_MAIN(TstZConfigWriters)
+QTEST_GUILESS_MAIN(TestZConfigWriters)
 #include "tst_zconfigwriters.moc"

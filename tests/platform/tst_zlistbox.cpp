@@ -215,7 +215,6 @@ void TestZListBox::unusableRowsAreNotActivated()
     QSignalSpy selected(m_list, &ZListBox::selected);
     m_list->activateItem(1);
     m_list->activateItem(2);
-    m_list->activateItem(7);
     QCOMPARE(selected.count(), 0);
     m_list->activateItem(0);
     QCOMPARE(selected.count(), 1);

@@ -50,7 +50,7 @@ void commitFault(const QByteArray &fault)
 
 }
 
-class TstSanitizerReports : public QObject {
+class TestSanitizerReports : public QObject {
     Q_OBJECT
 public:
     // "parent:<fault>" starts this executable again as "<fault>" and ends
@@ -62,7 +62,7 @@ private slots:
     void childReportFailsTheTest();
 };
 
-void TstSanitizerReports::initMain()
+void TestSanitizerReports::initMain()
 {
     const QByteArray probe = qgetenv(ProbeVariable);
     if (probe.isEmpty())
@@ -83,7 +83,7 @@ void TstSanitizerReports::initMain()
     std::exit(0);
 }
 
-void TstSanitizerReports::childReportFailsTheTest_data()
+void TestSanitizerReports::childReportFailsTheTest_data()
 {
     QTest::addColumn<QByteArray>("fault");
     QTest::addColumn<QByteArray>("report");   // empty: the launcher must pass it
@@ -94,7 +94,7 @@ void TstSanitizerReports::childReportFailsTheTest_data()
     QTest::newRow("signed-overflow") << QByteArray("signed-overflow") << QByteArray("signed integer overflow");
 }
 
-void TstSanitizerReports::childReportFailsTheTest()
+void TestSanitizerReports::childReportFailsTheTest()
 {
     QFETCH(QByteArray, fault);
     QFETCH(QByteArray, report);
@@ -117,5 +117,5 @@ void TstSanitizerReports::childReportFailsTheTest()
     }
 }
 
-QTEST_MAIN(TstSanitizerReports)
+QTEST_MAIN(TestSanitizerReports)
 #include "tst_sanitizerreports.moc"

@@ -18,7 +18,10 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <sys/stat.h>
 #include <memory>
 
 namespace TestSupport {
@@ -283,6 +286,22 @@ QStringList folderEntries(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+QString kindOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("none");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("socket");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder");
+    return QStringLiteral("file %1 %2").arg(st.st_mode & 07777, 0, 8).arg(qint64(st.st_size));
+}
+
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     return QTest::qWaitFor(condition, timeoutMs);
@@ -313,6 +332,29 @@ void startThisProgramAgain(QProcess &child, const QStringList &vars)
     child.setProcessEnvironment(environmentWith(vars));
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), QStringList());
+}
+
+QString env(const char *name)
+{
+    return QString::fromLocal8Bit(qgetenv(name));
+}
+
+void playChildRole(const char *variable, const ChildRoles &roles)
+{
+    const QString role = env(variable);
+    if (role.isEmpty())
+        return;
+    int status = 2;
+    for (const auto &known : roles) {
+        if (known.first == role) {
+            status = known.second();
+            break;
+        }
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // No test framework and no static destructors: the child only plays its part.
+    std::_Exit(status);
 }
 
 ProcessResult runProcess(const QString &program, const QStringList &args, const QStringList &extraEnv,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -105,6 +106,11 @@ bool writeFile(const QString &path, const QByteArray &data);
 // behind shows.
 QStringList folderEntries(const QString &dir);
 
+// What a path is, without following a link: "none", "link", "fifo", "socket",
+// "folder", or for a regular file "file <mode in octal> <size>", so that a
+// test sees a file was neither replaced nor changed.
+QString kindOf(const QString &path);
+
 // Waits (processing events) until the condition holds, at most timeoutMs.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
 // Processes the events posted so far: a sentinel goes behind them, and when it
@@ -118,6 +124,28 @@ QProcessEnvironment environmentWith(const QStringList &extraEnv);
 // in its environment, its errors going to the test's own. Anything else about
 // the child (a modifier, its channels) is set on `child` before the call.
 void startThisProgramAgain(QProcess &child, const QStringList &vars);
+
+// An environment variable's value (in the locale's encoding); empty when unset.
+QString env(const char *name);
+
+// The part a test executable plays when started again as a child
+// (startThisProgramAgain): the environment variable `variable` names it.
+// Called from the test class's static initMain(): in the test itself (the
+// variable unset) it returns at once; in a child it runs the named role and
+// the process exits with what the role returns, 2 for a role it doesn't know.
+using ChildRoles = QList<QPair<QString, std::function<int()>>>;
+void playChildRole(const char *variable, const ChildRoles &roles);
+
+// Whether Q_ASSERT is compiled in: a Debug build, or one with QT_FORCE_ASSERTS
+// (the sanitized tree). Elsewhere a programmer error is refused quietly.
+constexpr bool assertsEnabled()
+{
+#if !defined(QT_NO_DEBUG) || defined(QT_FORCE_ASSERTS)
+    return true;
+#else
+    return false;
+#endif
+}
 
 // Runs a program and gathers what it wrote; returns its exit code (-1 when it did not finish).
 struct ProcessResult {

@@ -116,17 +116,7 @@ Seen runChild(const QString &folder)
     return seen;
 }
 
-QString kindOf(const QString &path)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return QStringLiteral("none");
-    if (S_ISLNK(st.st_mode))
-        return QStringLiteral("link");
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("fifo");
-    return QStringLiteral("file %1 %2").arg(st.st_mode & 07777, 0, 8).arg(st.st_size);
-}
+using TestSupport::kindOf;
 
 const QByteArray plainConfig = "[CONFIG] ; by hand\nAutoLock = true\nCurrentSkin = good\nWallPaper = /p/w.png\n";
 const QString defaults = QStringLiteral("Status=Running|AutoLock=Disabled|AutoRun=Disabled|Skin=|WallPaper=");
