@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -104,4 +105,18 @@ std::optional<qint64> MediumTraits::freeBytes(const QByteArray &folder)
     if (::statvfs(folder.constData(), &fs) != 0)
         return std::nullopt;
     return static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize);
+}
+
+bool MediumTraits::sameMount(const QByteArray &a, const QByteArray &b)
+{
+    struct statx first;
+    struct statx second;
+    if (::statx(AT_FDCWD, a.constData(), 0, STATX_INO | STATX_MNT_ID, &first) != 0
+        || ::statx(AT_FDCWD, b.constData(), 0, STATX_INO | STATX_MNT_ID, &second) != 0)
+        return false;
+    if (first.stx_dev_major != second.stx_dev_major || first.stx_dev_minor != second.stx_dev_minor)
+        return false;
+    if ((first.stx_mask & STATX_MNT_ID) && (second.stx_mask & STATX_MNT_ID))
+        return first.stx_mnt_id == second.stx_mnt_id;
+    return true;
 }

@@ -37,6 +37,12 @@ public:
     // folder can't be looked at.
     static std::optional<qint64> freeBytes(const QByteArray &folder);
 
+    // Whether both folders lie on one mount, where a move is a rename. The
+    // mount is told by its id where the kernel gives one, since two bind
+    // mounts of one file system share st_dev but still can't rename between
+    // them. False when either can't be looked at.
+    static bool sameMount(const QByteArray &a, const QByteArray &b);
+
     // The kind a mount of that type is, from /proc/self/mountinfo's type field
     // ("vfat", "msdos", "exfat", "fuse.fusefat", "fuse.exfat", ...).
     static Kind kindOfMountType(const QByteArray &type);

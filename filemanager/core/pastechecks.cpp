@@ -33,23 +33,6 @@ QByteArray canonical(const QByteArray &path)
     return result;
 }
 
-// Whether both folders lie on one mount, where a move is a single rename.
-// The mount is told by its id where the kernel gives one, since two bind
-// mounts of one file system share st_dev but can't rename between them.
-bool sameMount(const QByteArray &a, const QByteArray &b)
-{
-    struct statx first;
-    struct statx second;
-    if (::statx(AT_FDCWD, a.constData(), 0, STATX_INO | STATX_MNT_ID, &first) != 0
-        || ::statx(AT_FDCWD, b.constData(), 0, STATX_INO | STATX_MNT_ID, &second) != 0)
-        return false;
-    if (first.stx_dev_major != second.stx_dev_major || first.stx_dev_minor != second.stx_dev_minor)
-        return false;
-    if ((first.stx_mask & STATX_MNT_ID) && (second.stx_mask & STATX_MNT_ID))
-        return first.stx_mnt_id == second.stx_mnt_id;
-    return true;
-}
-
 bool sameEntry(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -224,7 +207,7 @@ PasteChecks::Verdict PasteChecks::check(Kind kind, const QString &sourceFolder, 
     const MediumTraits medium = MediumTraits::of(canonicalTarget);
     // A move within one mount is a rename: it writes nothing, and what it
     // renames is on this medium already.
-    const bool renames = kind == Kind::Move && folderKnown && sameMount(folder, canonicalTarget);
+    const bool renames = kind == Kind::Move && folderKnown && MediumTraits::sameMount(folder, canonicalTarget);
     verdict.spaceNeeded = !renames;
     if (renames)
         return verdict;

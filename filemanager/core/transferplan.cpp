@@ -21,23 +21,6 @@ QByteArray parentOf(const QByteArray &path)
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
-// Whether both folders lie on one mount, where a move is a rename. The mount
-// is told by its id where the kernel gives one, since two bind mounts of one
-// file system share st_dev but still can't rename between them.
-bool sameMount(const QByteArray &a, const QByteArray &b)
-{
-    struct statx first;
-    struct statx second;
-    if (::statx(AT_FDCWD, a.constData(), 0, STATX_INO | STATX_MNT_ID, &first) != 0
-        || ::statx(AT_FDCWD, b.constData(), 0, STATX_INO | STATX_MNT_ID, &second) != 0)
-        return false;
-    if (first.stx_dev_major != second.stx_dev_major || first.stx_dev_minor != second.stx_dev_minor)
-        return false;
-    if ((first.stx_mask & STATX_MNT_ID) && (second.stx_mask & STATX_MNT_ID))
-        return first.stx_mnt_id == second.stx_mnt_id;
-    return true;
-}
-
 bool exists(const QByteArray &path)
 {
     struct stat st;
@@ -66,7 +49,7 @@ TransferPlan::TransferPlan(Kind kind, const QString &source, const QString &dest
             m_before = S_ISDIR(st.st_mode) ? Before::Folder : Before::Other;
     }
     m_sourceIsFolder = ::lstat(m_source.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-    m_acrossMounts = kind == Kind::Move && !sameMount(parentOf(m_source), m_destinationFolder);
+    m_acrossMounts = kind == Kind::Move && !MediumTraits::sameMount(parentOf(m_source), m_destinationFolder);
     m_ordinaryMedium = MediumTraits::of(m_destinationFolder).keepsOwnersAndModes();
 }
 
