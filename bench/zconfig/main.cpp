@@ -7,7 +7,6 @@
 //   bench_zconfig [runs]        (default 15 runs per shape, after a warm-up)
 #include "atomicfile.h"
 #include "zconfig.h"
-#include "zconfigdocument.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -80,21 +79,19 @@ QByteArray makeFile(const Shape &shape, qint64 size)
     return out;
 }
 
-// What ZConfig does for a read: the whole file through the same guarded read,
-// parsed once; then every group and the keys of each.
+// ZConfig listing the whole file from one read: every group and the keys of
+// each (groupsAndKeys()).
 Counts listDocument(const QString &path)
 {
-    QByteArray data;
-    if (Handset::readWholeFile(path, data) != Handset::ReadResult::Read) {
+    Counts counts;
+    const QList<QPair<QString, QStringList>> groups = ZConfig(path).groupsAndKeys();
+    if (groups.isEmpty()) {
         std::fprintf(stderr, "bench_zconfig: ZConfig cannot read %s\n", qPrintable(path));
         std::exit(1);
     }
-    const ZConfigDocument doc(data);
-    Counts counts;
-    const QStringList groups = doc.groups();
     counts.groups = groups.size();
-    for (const QString &group : groups)
-        counts.keys += doc.keys(group).size();
+    for (const auto &group : groups)
+        counts.keys += group.second.size();
     return counts;
 }
 
@@ -163,7 +160,7 @@ void runShape(const Shape &shape, const QString &path, int runs)
     const std::function<Counts()> zconfig = [&] { return listZConfig(path); };
     const std::function<Counts()> gkeyfile = [&] { return listGKeyFile(path); };
     // A warm-up of each: the file in the page cache, the allocators grown.
-    timeMs(document, expected, "ZConfigDocument");
+    timeMs(document, expected, "groupsAndKeys");
     timeMs(zconfig, expected, "ZConfig");
     timeMs(gkeyfile, expected, "GKeyFile");
 
@@ -172,20 +169,20 @@ void runShape(const Shape &shape, const QString &path, int runs)
         // Taking turns, and each first in turn, so that neither always
         // meets the other's leftovers.
         if (i % 2 == 0) {
-            ours.push_back(timeMs(document, expected, "ZConfigDocument"));
+            ours.push_back(timeMs(document, expected, "groupsAndKeys"));
             theirs.push_back(timeMs(gkeyfile, expected, "GKeyFile"));
             calls.push_back(timeMs(zconfig, expected, "ZConfig"));
         } else {
             calls.push_back(timeMs(zconfig, expected, "ZConfig"));
             theirs.push_back(timeMs(gkeyfile, expected, "GKeyFile"));
-            ours.push_back(timeMs(document, expected, "ZConfigDocument"));
+            ours.push_back(timeMs(document, expected, "groupsAndKeys"));
         }
     }
     const double o = median(ours), c = median(calls), t = median(theirs);
     std::printf("%s: %d groups, %d keys, %lld bytes, median of %d runs\n", shape.name, shape.groups, shape.keys,
                 qlonglong(bytes.size()), runs);
     std::printf("  GKeyFile, load and list:                 %8.2f ms\n", t);
-    std::printf("  ZConfig, one read, parse and list:       %8.2f ms   ratio to GKeyFile %.2f\n", o, o / t);
+    std::printf("  ZConfig groupsAndKeys(), one read:       %8.2f ms   ratio to GKeyFile %.2f\n", o, o / t);
     std::printf("  ZConfig calls (a read per call, %2d reads): %6.2f ms   ratio to GKeyFile %.2f\n",
                 shape.groups + 1, c, c / t);
     std::fflush(stdout);

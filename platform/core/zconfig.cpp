@@ -137,6 +137,17 @@ QStringList ZConfig::keyList(const QString &group) const
     return load().keys(group);
 }
 
+QList<QPair<QString, QStringList>> ZConfig::groupsAndKeys() const
+{
+    const ZConfigDocument doc = load();
+    const QStringList groups = doc.groups();
+    QList<QPair<QString, QStringList>> result;
+    result.reserve(groups.size());
+    for (const QString &group : groups)
+        result.append({group, doc.keys(group)});
+    return result;
+}
+
 Handset::WriteResult ZConfig::writeText(const QString &group, const QString &key, const QString &value)
 {
     Changes one;

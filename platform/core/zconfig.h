@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -98,6 +99,10 @@ public:
     QStringList groupList() const;
     // Keys of the group in file order.
     QStringList keyList(const QString &group) const;
+    // Every group in file order with its keys in file order, from one read of
+    // the file: listing a whole file costs one read rather than one per
+    // group, and sees one version of it while another program writes.
+    QList<QPair<QString, QStringList>> groupsAndKeys() const;
 
 private:
     Handset::WriteResult writeText(const QString &group, const QString &key, const QString &value);

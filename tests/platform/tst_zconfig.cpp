@@ -189,6 +189,14 @@ void TestZConfig::readsHandWrittenFile()
     QCOMPARE(config.groupList(), QStringList({"CONFIG", "SkinInfo", "Last"}));
     QCOMPARE(config.keyList(QStringLiteral("CONFIG")), QStringList({"Language", "AutoLock", "Skin", "Late"}));
     QCOMPARE(config.keyList(QStringLiteral("SkinInfo")), QStringList({"Name", "Empty"}));
+    // The whole listing from one read agrees with the calls one by one.
+    const QList<QPair<QString, QStringList>> all = config.groupsAndKeys();
+    QStringList groups;
+    for (const auto &group : all) {
+        groups << group.first;
+        QCOMPARE(group.second, config.keyList(group.first));
+    }
+    QCOMPARE(groups, config.groupList());
     QCOMPARE(config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("Language")), QStringLiteral("en"));
     QCOMPARE(config.readBoolEntry(QStringLiteral("CONFIG"), QStringLiteral("AutoLock"), false), true);
     QCOMPARE(config.readEntry(QStringLiteral("CONFIG"), QStringLiteral("Skin")), QStringLiteral("blue sky"));
