@@ -1,5 +1,6 @@
 #include "commandlog.h"
 
+#include "atomicfile.h"
 #include "execlog.h"
 
 #include <cerrno>
@@ -26,15 +27,7 @@ void CommandLog::write(const QByteArray &bytes)
 {
     if (m_fd < 0)
         return;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return;
-        done += wrote;
-    }
+    Handset::writeAll(m_fd, bytes);
 }
 
 void CommandLog::writeLine(const QString &head, const QString &who)

@@ -1,5 +1,6 @@
 #include "pasterecord.h"
 
+#include "atomicfile.h"
 #include "entrytree.h"
 #include "handsetroot.h"
 
@@ -104,15 +105,7 @@ void PasteRecord::note(const QByteArray &line)
     if (m_fd < 0)
         return;
     const QByteArray bytes = line + '\n';
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return;
-        done += wrote;
-    }
+    Handset::writeAll(m_fd, bytes);
 }
 
 QByteArray PasteRecord::nextName(const QByteArray &folder)

@@ -39,6 +39,23 @@ void setGroup(pid_t group, bool live)
     }
 }
 
+// The shell and its watcher start with no signal blocked or ignored that the
+// program blocks or ignores, in the given process group (0: a group of its own).
+void initAttributes(posix_spawnattr_t *attributes, pid_t group)
+{
+    posix_spawnattr_init(attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(attributes, &none);
+    posix_spawnattr_setsigdefault(attributes, &defaults);
+    posix_spawnattr_setpgroup(attributes, group);
+    posix_spawnattr_setflags(attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
 // The watcher joins the shell's group and reads a pipe whose other end only
 // the program holds: a read gets nothing but the end of the pipe, when the
 // program is gone however it ended, and then it kills the group, itself
@@ -53,17 +70,7 @@ pid_t spawnWatcher(pid_t group, int readEnd)
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
-        sigaddset(&defaults, signal);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, group);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    initAttributes(&attributes, group);
     char shell[] = "sh";
     char dashC[] = "-c";
     char script[] = "read line; kill -9 0";
@@ -109,17 +116,7 @@ pid_t spawn(int outputFd, int *commandFd, int *statusFd, int *watchFd, pid_t *wa
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
     posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
-        sigaddset(&defaults, signal);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    initAttributes(&attributes, 0);
 
     char shell[] = "sh";
     char *argv[] = {shell, nullptr};

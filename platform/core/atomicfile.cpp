@@ -13,9 +13,6 @@
 
 namespace Handset {
 
-namespace {
-
-// errno tells why when it returns false.
 bool writeAll(int fd, const QByteArray &data)
 {
     const char *p = data.constData();
@@ -32,6 +29,8 @@ bool writeAll(int fd, const QByteArray &data)
     }
     return true;
 }
+
+namespace {
 
 // Opens a new file beside the target. The name starts with "." so that
 // listings skip it; O_EXCL makes sure no other file is taken over.

@@ -30,6 +30,10 @@ ReadResult readWholeFile(const QByteArray &name, QByteArray &data);
 // FIFO or read a device without end.
 bool isRegularFile(const QString &path, qint64 maxSize = MaxReadableFileSize);
 
+// Writes all of data to the open descriptor, going on after a signal cuts a
+// write short; false, with errno saying why, when the descriptor refuses.
+bool writeAll(int fd, const QByteArray &data);
+
 // Why a file was not read, for a diagnostic line; empty for Read and Missing.
 const char *readFailureReason(ReadResult result);
 
