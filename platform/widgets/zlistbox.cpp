@@ -31,11 +31,6 @@ ZListBox::ZListBox(const QString &itemType, QWidget *parent, int, int)
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { width: 6px; background: #e6e6e6; margin: 0; }"
-        "QScrollBar::handle:vertical { background: #8a8a8a; min-height: 16px; border-radius: 3px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     viewport()->setAutoFillBackground(false);
     // Every paint fills what it paints: scrolling can then move the drawn rows
     // in the backing store instead of painting the whole list again.
@@ -418,7 +413,25 @@ void ZListBox::updateScrollBar()
     const int rows = visibleRows();
     bar->setSingleStep(1);
     bar->setPageStep(rows);
+    // Shown as soon as the range is not empty.
+    if (count() > rows)
+        styleScrollBar();
     bar->setRange(0, qMax(0, count() - rows));
+}
+
+// Styled the first time it is to be shown: a style sheet is parsed, and
+// gives the bar a style of its own, which a list that fits its screen, as
+// at most starts, would pay for before its first paint without showing.
+void ZListBox::styleScrollBar()
+{
+    if (m_scrollBarStyled)
+        return;
+    m_scrollBarStyled = true;
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 6px; background: #e6e6e6; margin: 0; }"
+        "QScrollBar::handle:vertical { background: #8a8a8a; min-height: 16px; border-radius: 3px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
 }
 
 void ZListBox::syncScrollBar() const

@@ -119,6 +119,7 @@ private:
     enum RowFlag : quint8 { Checked = 1, Object = 2 };
 
     void updateScrollBar();
+    void styleScrollBar();
     // Brings the scroll bar up to the row count now, if an append left it behind.
     void syncScrollBar() const;
     void scheduleScrollBarUpdate();
@@ -164,4 +165,5 @@ private:
     // whether a slot has changed the list under it.
     quint64 m_shape = 0;
     bool m_scrollBarPending = false;
+    bool m_scrollBarStyled = false;
 };
