@@ -1,6 +1,7 @@
 #include "filedialog.h"
 
 #include "filenamebytes.h"
+#include "handsetlook.h"
 #include "languagecatalogue.h"
 #include "shellcommands.h"
 #include "zapplication.h"
@@ -56,6 +57,10 @@ fileDialog::fileDialog()
     connect(findPause, SIGNAL(timeout()), this, SLOT(endFind()));
     connect(fileList, SIGNAL(keyTyped(QString)), this, SLOT(findTyped(QString)));
 
+    // Loaded before the first listing, whose instruction line is the
+    // window's first text: the bus the accessibility bridge then asks for is
+    // being connected on the reading thread meanwhile (main.cpp).
+    Handset::Look::loadFaces();
     recoverStoppedPastes();
     listDir(currentDir, ModeBrowse);
 

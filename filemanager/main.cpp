@@ -2,6 +2,7 @@
 #include "exitsignals.h"
 #include "filedialog.h"
 #include "filenamebytes.h"
+#include "handsetaccessibility.h"
 #include "handsetlook.h"
 #include "zapplication.h"
 
@@ -21,6 +22,14 @@ int main(int argc, char **argv)
                            argc > 2 ? QString::fromUtf8(argv[2]) : QString(), FolderListing::FoldersAndFiles,
                            Handset::Look::fontSetUpTask());
     ZApplication *app = new ZApplication(argc, argv, 1);
+    // While the window is built and loads its faces, the reading thread
+    // lists the fonts and connects the session bus, which the accessibility
+    // bridge asks for on the window's first text.
+    EarlyFolderRead::runAfter([bus = Handset::Accessibility::busConnectionTask()] {
+        Handset::Look::listFonts();
+        if (bus)
+            bus();
+    });
     ExitSignals::quitOnSignals();
     fileDialog *window = new fileDialog();
     app->setMainWidget(window);

@@ -1,6 +1,7 @@
 #include "earlyfolderread.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -16,11 +17,25 @@ struct Reading {
     bool offered = false;
     std::optional<FolderListing::CompactListing> result;
     EarlyFolderRead::Delivery deliver;
+    // The task runAfter() gives, and whether it was given (an empty one
+    // too, which lets the thread end).
+    std::function<void()> after;
+    bool afterGiven = false;
+    std::condition_variable afterChanged;
     std::thread thread;
+
+    void end()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            cancel = true;
+        }
+        afterChanged.notify_all();
+    }
 
     ~Reading()
     {
-        cancel = true;
+        end();
         if (thread.joinable())
             thread.join();
     }
@@ -59,7 +74,30 @@ void EarlyFolderRead::start(const QString &path, const QString &nameFilter, Fold
             hold.unlock();
         if (later)
             later();
+        // The program may leave one more task to this thread (runAfter).
+        hold.lock();
+        r.afterChanged.wait(hold, [&r] { return r.afterGiven || r.cancel; });
+        const std::function<void()> after = r.cancel ? nullptr : std::move(r.after);
+        r.after = nullptr;
+        hold.unlock();
+        if (after)
+            after();
     });
+}
+
+bool EarlyFolderRead::runAfter(std::function<void()> task)
+{
+    Reading &r = reading();
+    const bool runs = bool(task);
+    {
+        std::lock_guard<std::mutex> hold(r.lock);
+        if (!r.thread.joinable() || r.cancel || r.afterGiven)
+            return false;
+        r.afterGiven = true;
+        r.after = std::move(task);
+    }
+    r.afterChanged.notify_all();
+    return runs;
 }
 
 bool EarlyFolderRead::handOver(const QString &path, const QString &nameFilter, FolderListing::Entries entries,
@@ -95,7 +133,7 @@ void EarlyFolderRead::stop()
         if (!r.offered)
             return;
     }
-    r.cancel = true;
+    r.end();
     if (r.thread.joinable() && r.thread.get_id() != std::this_thread::get_id())
         r.thread.join();
 }

@@ -23,8 +23,15 @@ public:
     // folder, and for every call after the first.
     static bool handOver(const QString &path, const QString &nameFilter, FolderListing::Entries entries,
                          Delivery deliver);
+    // Runs `task` on the reading's thread once the reading and what ran
+    // meanwhile are done: work the program can leave to that thread once its
+    // application object is made. The thread waits for the first call (an
+    // empty task lets it end) or for stop(). False, and the task never run,
+    // for an empty task, when the reading was stopped or never started, and
+    // for every call after the first.
+    static bool runAfter(std::function<void()> task);
     // Ends a reading once handed over or refused (its result, if handed
-    // over, is delivered incomplete) and waits for its thread; does nothing
-    // before that.
+    // over, is delivered incomplete), drops a task not begun and waits for
+    // its thread; does nothing before that.
     static void stop();
 };

@@ -1,5 +1,6 @@
 #include "handsetlook.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
@@ -122,6 +123,18 @@ QFont textFont() { return font(12); }
 QFont titleFont() { return font(13, true); }
 QFont softKeyFont() { return font(12, true); }
 QFont smallFont() { return font(10); }
+
+void listFonts()
+{
+    fontSetUp().wait();
+    QFontDatabase::families();
+}
+
+void loadFaces()
+{
+    for (const QFont &face : {textFont(), titleFont(), softKeyFont(), smallFont()})
+        QFontMetrics(face).height();
+}
 
 void paintBar(QPainter *painter, const QRect &rect, const QColor &top, const QColor &bottom)
 {

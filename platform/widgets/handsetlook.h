@@ -71,6 +71,14 @@ QFont textFont();      // list rows, dialog texts
 QFont titleFont();     // title bar
 QFont softKeyFont();   // soft-key labels
 QFont smallFont();     // value lines, instruction line
+// Reads the list of installed fonts, which the first face a program loads
+// would read otherwise. The list is one for all threads: any thread may read
+// it once the application object exists.
+void listFonts();
+// Loads the faces of the four fonts above into the calling thread's font
+// cache (each thread has its own), where its painting finds them: for a
+// window to do while something it needs later is made ready elsewhere.
+void loadFaces();
 
 // The title bar's gradient.
 void paintBar(QPainter *painter, const QRect &rect, const QColor &top, const QColor &bottom);
