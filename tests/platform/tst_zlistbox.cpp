@@ -53,6 +53,8 @@ private slots:
     void scrolledPaintMatchesFullPaint_data();
     void scrolledPaintMatchesFullPaint();
     void bulkRowsDrawLikeObjectRows();
+    void scrollBarWhenRowsPassTheScreen_data();
+    void scrollBarWhenRowsPassTheScreen();
 
 private:
     // Fills the list; each letter is a row: s selectable, u not selectable, d disabled.
@@ -588,6 +590,61 @@ void TestZListBox::bulkRowsDrawLikeObjectRows()
         const QRect row(0, i * m_list->rowHeight(), bulk.width(), m_list->rowHeight());
         QVERIFY2(bulk.copy(row) == objects.copy(row), qPrintable(names.at(i)));
     }
+}
+
+void TestZListBox::scrollBarWhenRowsPassTheScreen_data()
+{
+    QTest::addColumn<int>("rowsBeforeShow");
+    QTest::addColumn<int>("rowsAfterShow");
+    QTest::addColumn<bool>("barShown");
+    QTest::newRow("fits") << 3 << 0 << false;
+    QTest::newRow("long-when-shown") << 40 << 0 << true;
+    QTest::newRow("grows-past-the-screen") << 3 << 40 << true;
+    QTest::newRow("filled-after-shown") << 0 << 40 << true;
+}
+
+// The bar shows, in its own narrow look (a grey handle on a light groove),
+// exactly when the rows pass the screen, whether they were there when the
+// list was first shown or came later; a list that fits keeps its whole width.
+void TestZListBox::scrollBarWhenRowsPassTheScreen()
+{
+    QFETCH(int, rowsBeforeShow);
+    QFETCH(int, rowsAfterShow);
+    QFETCH(bool, barShown);
+    ZPopup popup;
+    popup.setTitle(QStringLiteral("Files"));
+    auto *list = new ZListBox(QStringLiteral("%I%M"), &popup);
+    popup.insertChild(list);
+    const auto add = [list](int rows) {
+        for (int i = 0; i < rows; ++i) {
+            auto *row = new ZListBoxItem(list, QString());
+            row->appendSubItem(1, QStringLiteral("row%1").arg(i), true);
+            list->insertItem(row, -1, true);
+        }
+    };
+    add(rowsBeforeShow);
+    popup.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&popup));
+    add(rowsAfterShow);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    QScrollBar *bar = list->verticalScrollBar();
+    QCOMPARE(bar->isVisible(), barShown);
+    const int barWidth = barShown ? 6 : 0;
+    QCOMPARE(list->viewport()->width(), list->width() - barWidth);
+    if (!barShown)
+        return;
+    QCOMPARE(bar->width(), barWidth);
+    // What the screen shows down the middle of the bar, once painted.
+    const auto shown = [&popup, bar](int y) {
+        QCoreApplication::processEvents();
+        const QPoint at = bar->mapTo(&popup, QPoint(bar->width() / 2, y));
+        return popup.screen()->grabWindow(popup.winId(), at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+    };
+    // At the top of the list the handle is at the top of the groove.
+    QTRY_COMPARE(shown(8), QColor(0x8a, 0x8a, 0x8a));
+    QCOMPARE(shown(bar->height() - 3), QColor(0xe6, 0xe6, 0xe6));
 }
 
 QTEST_MAIN(TestZListBox)
