@@ -1,6 +1,7 @@
 // The runner's cost per entry, measured as the user feels it: from the menu
 // entry to the popup closed, against the same work in a plain shell run in
 // the same process tree. Prints each median and the ratio.
+#include "backgroundremoval.h"
 #include "filedialog.h"
 #include "zapplication.h"
 #include "zlistbox.h"
@@ -199,10 +200,13 @@ int main(int argc, char **argv)
     printRatio("copy of a 10,000-file folder", median(ours), median(peer), "cp -a");
 
     // The same folder pasted onto a copy of itself: every file replaced, each
-    // written under a temporary name and then swapped with its old one, which
-    // goes after, against cp -a onto an empty folder.
+    // written under a temporary name and then swapped with its old one,
+    // against cp -a onto an empty folder. The popup closes once every name
+    // holds its new file; the old ones are removed after it, and the second
+    // figure runs until they are gone.
     ours.clear();
     peer.clear();
+    std::vector<double> untilGone;
     for (int run = 0; run <= Runs; ++run) {
         QDir(target).removeRecursively();
         QDir().mkpath(target);
@@ -219,15 +223,18 @@ int main(int argc, char **argv)
             window.listDir(target, fileDialog::ModeCopyTarget);
             window.copy_to();
         });
+        const double gone = ms + slotMs([] { BackgroundRemoval::waitUntilIdle(); });
         QDir(target).removeRecursively();
         QDir().mkpath(target);
         ::sync();
         const double shell = shellMs("cp -a " + quoted(tree) + ' ' + quoted(target + QLatin1Char('/')), log);
         if (run > 0) {
             ours.push_back(ms);
+            untilGone.push_back(gone);
             peer.push_back(shell);
         }
     }
     printRatio("replacing every file of 10,000", median(ours), median(peer), "cp -a onto empty");
+    printRatio("  until the old files are gone", median(untilGone), median(peer), "cp -a onto empty");
     return 0;
 }

@@ -196,13 +196,13 @@ void place(const QByteArray &from, const QByteArray &to, Leftovers leftovers, Fo
         return;
     }
     // A copy's entry and the old one swap names in one step where the file
-    // system can: the old one is then among the leftovers and goes with
-    // them. Unlike a rename over it, the swap makes no file system write the
-    // new file out at once, and it takes a folder's place of a link as well.
+    // system can: the old one then stands where the new one was, in the
+    // copy's tree, which the caller removes once everything is placed.
+    // Unlike a rename over it, the swap makes no file system write the new
+    // file out at once, and it takes a folder's place of a link as well.
     if (leftovers == Leftovers::Remove
         && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
         placed->replaced << to;
-        remove(from);
         return;
     }
     if (!S_ISDIR(f.st_mode)) {

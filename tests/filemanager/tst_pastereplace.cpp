@@ -6,6 +6,7 @@
 #include "fileops_fixture.h"
 #include "pastecases.h"
 
+#include "backgroundremoval.h"
 #include "fatcard.h"
 #include "pasterecord.h"
 #include "tmpfsmount.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <future>
 #include <memory>
 
 #include <sys/file.h>
@@ -50,6 +52,36 @@ int groupOf(int pid)
 bool copyUnderWay(const QString &folder)
 {
     return !QDir(folder).entryList({".fmpaste-*"}, QDir::AllEntries | QDir::Hidden | QDir::System).isEmpty();
+}
+
+// Holds the removal of old entries while it is closed: the thread stops at
+// a removal handed over first, whose note it can't let go of before then.
+class RemovalGate {
+public:
+    RemovalGate()
+    {
+        std::shared_future<void> opened = m_open.get_future().share();
+        BackgroundRemoval::removeLater(QByteArray(), std::shared_ptr<void>(nullptr, [opened](void *) { opened.wait(); }));
+    }
+    ~RemovalGate() { open(); }
+    void open()
+    {
+        if (!m_opened)
+            m_open.set_value();
+        m_opened = true;
+    }
+
+private:
+    std::promise<void> m_open;
+    bool m_opened = false;
+};
+
+QStringList rowNames(fileDialog *window)
+{
+    QStringList names;
+    for (int row = 0; row < window->listBox()->count(); ++row)
+        names << window->listBox()->rowText(row, window->nameColumnIndex());
+    return names;
 }
 
 // Marks the entries for copy or move, walks to the destination and pastes,
@@ -88,6 +120,8 @@ private slots:
     void killedPaste_data();
     void killedPaste();
     void recoveryTouchesOnlyWhatANoteNames();
+    void oldEntriesGoAfterThePopup_data();
+    void oldEntriesGoAfterThePopup();
     void fatCard_data();
     void fatCard();
     void cardPulledMidMove();
@@ -462,6 +496,88 @@ void TestPasteReplace::recoveryTouchesOnlyWhatANoteNames()
     QCOMPARE(QDir(notes).entryList(QDir::Files).size(), 1);
     running.reset();
     QCOMPARE(QDir(notes).entryList(QDir::Files).size(), 0);
+}
+
+void TestPasteReplace::oldEntriesGoAfterThePopup_data()
+{
+    QTest::addColumn<bool>("cancelNext");
+    QTest::newRow("next-operation-waits") << false;
+    QTest::newRow("next-operation-cancelled-while-waiting") << true;
+}
+
+// The popup of a replacing copy closes once every name holds its new entry;
+// the old ones go after it. Until they have gone the listing leaves them
+// out, no start of the program takes them for a stopped paste's, and the
+// next operation waits for them (or, cancelled meanwhile, runs nothing).
+void TestPasteReplace::oldEntriesGoAfterThePopup()
+{
+    QFETCH(bool, cancelNext);
+    QVERIFY(FmTest::makeTree(m_dst, {"d:tree/sub"}));
+    QVERIFY(writeFile(m_dst + "/tree/sub/a", "old a\n"));
+    QVERIFY(writeFile(m_dst + "/tree/b", "old b\n"));
+    QVERIFY(writeFile(m_dst + "/other", "to delete\n"));
+    // The gate closes while the copy's command runs, before the old
+    // entries are handed over.
+    slowCp(QByteArray(), "sleep 0.3");
+    std::unique_ptr<RemovalGate> gate;
+    QTimer arm;
+    connect(&arm, &QTimer::timeout, this, [&] {
+        auto *runner = qobject_cast<deathDlg *>(ZPopup::activeModal());
+        if (!gate && runner && runner->isRunning())
+            gate = std::make_unique<RemovalGate>();
+    });
+    arm.start(20);
+    DocumentCatcher documents;
+    ModalAnswer yes(pressLeft());
+    QVERIFY(pasteWithKeys(m_window.get(), m_src, {"tree"}, false, m_dst));
+    QVERIFY(yes.wasAnswered());
+    arm.stop();
+    QVERIFY(gate);
+    QCOMPARE(readFile(m_dst + "/tree/sub/a"), QByteArray("new a\n"));
+    QCOMPARE(readFile(m_dst + "/tree/b"), readFile(m_src + "/tree/b"));
+    QVERIFY(QFileInfo(m_dst + "/tree/ln").isSymLink());
+    const QStringList waiting = QDir(m_dst).entryList({".fmpaste-*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(readFile(m_dst + "/" + waiting[0] + "/sub/a"), QByteArray("old a\n"));
+    QCOMPARE(readFile(m_dst + "/" + waiting[0] + "/b"), QByteArray("old b\n"));
+    QCOMPARE(rowNames(m_window.get()), QStringList({"..", "tree", "other"}));
+    m_window->listDir(m_dst, fileDialog::ModeBrowse);
+    QCOMPARE(rowNames(m_window.get()), QStringList({"..", "tree", "other"}));
+
+    const QStringList notes = QDir(PasteRecord::folder()).entryList({"*.paste"}, QDir::Files);
+    QCOMPARE(notes.size(), 1);
+    const PasteRecord::Recovered recovered = PasteRecord::recoverStopped();
+    QVERIFY(recovered.removed.isEmpty() && recovered.restored.isEmpty() && recovered.replaced.isEmpty());
+    QVERIFY(QFileInfo::exists(m_dst + "/" + waiting[0]));
+
+    // Delete "other" while the old entries still wait; the gate opens a
+    // moment later, or Cancel is pressed in the waiting popup.
+    QVERIFY(goToRow(m_window.get(), "other"));
+    ModalAnswer sure(pressLeft());
+    bool pressed = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *runner = qobject_cast<deathDlg *>(ZPopup::activeModal());
+        if (pressed || !runner)
+            return;
+        pressed = true;
+        if (cancelNext)
+            pressKey(runner, Qt::Key_F2);
+        QTimer::singleShot(200, &watch, [&] { gate->open(); });
+    });
+    watch.start(20);
+    QVERIFY(chooseMenu(m_window.get(), {"FT_MANAGE", "FT_DELETE"}));
+    QVERIFY(sure.wasAnswered());
+    QVERIFY(pressed);
+    QCOMPARE(QFileInfo::exists(m_dst + "/other"), cancelNext);
+    if (!cancelNext)
+        QVERIFY(!QFileInfo::exists(m_dst + "/" + waiting[0]));
+    QVERIFY2(documents.opened.isEmpty(), readFile(deathDlg::execLogPath()).constData());
+
+    gate->open();
+    BackgroundRemoval::waitUntilIdle();
+    QVERIFY(!QFileInfo::exists(m_dst + "/" + waiting[0]));
+    QVERIFY(QDir(PasteRecord::folder()).entryList({"*.paste"}, QDir::Files).isEmpty());
 }
 
 void TestPasteReplace::fatCard_data()
