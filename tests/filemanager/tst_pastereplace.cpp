@@ -115,6 +115,8 @@ private slots:
     void fullMediumMidPaste();
     void mergeReplacesInnerLinkAsLink_data();
     void mergeReplacesInnerLinkAsLink();
+    void mergeWithNothingOfItsOwn_data();
+    void mergeWithNothingOfItsOwn();
     void moveOntoFolderMerges();
     void moveAcrossMountsLeavesWhatChanged();
     void killedPaste_data();
@@ -338,6 +340,50 @@ void TestPasteReplace::mergeReplacesInnerLinkAsLink()
     // A merged folder takes the copied one's times; its mode is compared.
     QVERIFY2(after == expected, qPrintable(describeDifference(after, expected)));
     QVERIFY2(documents.opened.isEmpty(), readFile(deathDlg::execLogPath()).constData());
+}
+
+void TestPasteReplace::mergeWithNothingOfItsOwn_data()
+{
+    QTest::addColumn<QStringList>("old");
+    // The source's tree: sub/, sub/a, b, and ln, a link to a file outside.
+    QTest::newRow("every-entry-brought") << QStringList{"d:tree/sub", "f:tree/sub/a", "f:tree/b", "f:tree/ln"};
+    QTest::newRow("fewer-entries") << QStringList{"d:tree/sub", "f:tree/b"};
+    QTest::newRow("link-where-a-folder-comes") << QStringList{"l:tree/sub=../../../outside/odir", "f:tree/b"};
+    QTest::newRow("own-entry-deep-inside") << QStringList{"d:tree/sub", "f:tree/sub/own", "f:tree/b"};
+    QTest::newRow("folder-where-a-file-comes") << QStringList{"d:tree/sub", "d:tree/b"};
+}
+
+// Whether the old folder keeps entries of its own or not, the copy merged
+// onto it ends the same: every entry it brings replaces the old one whole,
+// an old link as a link, the folder takes the copy's mode and times, and
+// only an old entry the copy has no name for (or a folder where a file comes)
+// stays.
+void TestPasteReplace::mergeWithNothingOfItsOwn()
+{
+    QFETCH(QStringList, old);
+    QVERIFY(FmTest::makeTree(m_dst, old));
+    QVERIFY(QFile::setPermissions(m_src + "/tree", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    Snapshot expected = rootState();
+    const bool whole = !old.contains("d:tree/b");
+    if (old.contains("l:tree/sub=../../../outside/odir"))
+        removeEntry(expected, "work/dst/tree/sub");
+    for (const char *rel : {"tree/sub/a", "tree/b", "tree/ln"}) {
+        if (!whole && QByteArray(rel) == "tree/b")
+            continue;
+        removeEntry(expected, QString("work/dst/") + rel);
+        copyEntry(expected, QString("work/src/") + rel, QString("work/dst/") + rel);
+    }
+    expected["work/dst/tree/sub/"] = expected["work/src/tree/sub/"];
+    expected["work/dst/tree/"] = expected["work/src/tree/"];
+
+    DocumentCatcher documents;
+    ModalAnswer yes(pressLeft());
+    QVERIFY(pasteWithKeys(m_window.get(), m_src, {"tree"}, false, m_dst));
+    QVERIFY(yes.wasAnswered());
+    const Snapshot after = rootState();
+    QVERIFY2(after == expected, qPrintable(describeDifference(after, expected)));
+    QCOMPARE(QFileInfo(m_dst + "/tree").lastModified(), QFileInfo(m_src + "/tree").lastModified());
+    QCOMPARE(documents.opened.isEmpty(), whole);
 }
 
 // Within one mount: each entry is moved in, an old file under the same name
