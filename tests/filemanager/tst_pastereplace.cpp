@@ -21,6 +21,7 @@
 
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace FileOps;
 using namespace TestSupport;
@@ -121,6 +122,7 @@ private slots:
     void moveAcrossMountsLeavesWhatChanged();
     void killedPaste_data();
     void killedPaste();
+    void killedWhileOldEntriesGo();
     void recoveryTouchesOnlyWhatANoteNames();
     void oldEntriesGoAfterThePopup_data();
     void oldEntriesGoAfterThePopup();
@@ -503,6 +505,38 @@ void TestPasteReplace::killedPaste()
              log.constData());
 }
 
+// Killed after its popup closed, while the old entry still waits to be
+// removed: the new one keeps the name, and the next start removes the old
+// one, which the paste's note still names.
+void TestPasteReplace::killedWhileOldEntriesGo()
+{
+    prepareReplaced("file", m_dst);
+    slowCp(QByteArray(), "sleep 0.3");
+    m_window.reset();
+    Snapshot expected = rootState();
+    removeEntry(expected, "work/dst/file");
+    copyEntry(expected, "work/src/file", "work/dst/file");
+
+    QProcess child;
+    startThisProgramAgain(child, {"TST_PASTE_CHILD=copy " + m_dst + " hold", "TST_PASTE_FOLDER=" + work(),
+                                  "TST_PASTE_SOURCE=" + m_src});
+    QVERIFY(waitFor([&] { return child.state() == QProcess::NotRunning
+                                 || readFile(m_dst + "/file") == readFile(m_src + "/file"); }, 20000));
+    QCOMPARE(child.state(), QProcess::Running);
+    const QStringList waiting = QDir(m_dst).entryList({".fmpaste-*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(readFile(m_dst + "/" + waiting[0]), QByteArray("the old file\n"));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished(5000));
+
+    QVERIFY(openWindow(work()));
+    const Snapshot after = rootState();
+    QVERIFY2(after == expected, qPrintable(describeDifference(after, expected)));
+    const QByteArray log = readFile(deathDlg::execLogPath());
+    QVERIFY2(log.contains("FT_LOG_RECOVERED_REMOVED" + QFile::encodeName(m_dst + "/" + waiting[0]) + "\n"),
+             log.constData());
+}
+
 // A note a running paste holds is left alone; of a note no one holds only
 // the names it gives are touched, not a user's entry that merely looks alike.
 void TestPasteReplace::recoveryTouchesOnlyWhatANoteNames()
@@ -745,9 +779,21 @@ static int pasteChild()
     const QString work = qEnvironmentVariable("TST_PASTE_FOLDER");
     std::unique_ptr<fileDialog> window = FmTest::startWindow(QString::fromUtf8(qgetenv("EZX_ROOT")) + "/programs", {work});
     window->show();
+    // "hold": the old entries wait after the popup until the child is killed.
+    std::unique_ptr<RemovalGate> gate;
+    QTimer arm;
+    QObject::connect(&arm, &QTimer::timeout, [&] {
+        auto *runner = qobject_cast<deathDlg *>(ZPopup::activeModal());
+        if (!gate && runner && runner->isRunning())
+            gate = std::make_unique<RemovalGate>();
+    });
+    if (what.value(2) == "hold")
+        arm.start(20);
     ModalAnswer yes(pressLeft());
     pasteWithKeys(window.get(), qEnvironmentVariable("TST_PASTE_SOURCE"), {"file"}, what.value(0) == "move",
                   what.value(1));
+    while (gate)
+        ::pause();
     return 1;
 }
 
