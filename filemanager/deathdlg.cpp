@@ -1,6 +1,7 @@
 #include "deathdlg.h"
 
 #include "am_launcherclient.h"
+#include "backgroundremoval.h"
 #include "execlog.h"
 #include "filenamebytes.h"
 #include "handsetlabel.h"
@@ -14,6 +15,8 @@ namespace {
 // The progress line changes four times a second: often enough to see it
 // move, rarely enough to cost the commands nothing.
 const int ProgressIntervalMs = 250;
+// How often a popup waiting for the removals of the paste before looks again.
+const int RemovalPollMs = 20;
 
 // "%1" and "%2" filled in; a text without them (a catalogue that lacks the
 // key gives the key) comes back as it is.
@@ -127,6 +130,13 @@ void deathDlg::system_exec()
     // The popup is on the screen before the first command starts.
     repaint();
 
+    // The old entries of the paste before are still going: no command
+    // starts until they have.
+    if (!BackgroundRemoval::isIdle()) {
+        QTimer::singleShot(RemovalPollMs, this, SLOT(system_exec()));
+        return;
+    }
+
     m_runner->start();
     if (m_runner->isFinished())
         return;
@@ -153,6 +163,11 @@ void deathDlg::runFinished()
 
 void deathDlg::cancelWork()
 {
+    // Still waiting for the paste before: this one ends before it began.
+    if (!m_runner->hasStarted()) {
+        m_runner->stopNow();
+        return;
+    }
     m_runner->cancel();
 }
 

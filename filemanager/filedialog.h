@@ -119,6 +119,8 @@ private:
     QString deleteQuestion(const QString &folder, const QStringList &names) const;
     // Fills the list from a reading of the folder, once it is there.
     void showListing(FolderRead &read);
+    // Leaves out the old entries of a paste that are still being removed.
+    static void leaveOutRemovals(FolderListing::CompactListing &listing);
     // Gives the names of `spans` that show with escapes a readable text of
     // their own in the listing's buffer, keeping their exact names by row.
     void showReadably(FolderListing::CompactListing &listing, std::vector<ZTextSpan> &spans);

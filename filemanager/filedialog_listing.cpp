@@ -1,5 +1,6 @@
 #include "filedialog.h"
 
+#include "backgroundremoval.h"
 #include "earlyfolderread.h"
 #include "filenamebytes.h"
 #include "firstpaintreport.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -165,6 +167,7 @@ void fileDialog::showListing(FolderRead &read)
         fileList->insertItem(notice, -1, true);
         return;
     }
+    leaveOutRemovals(listing);
     entryRows = int(listing.folders.size() + listing.files.size());
     folderRows = int(listing.folders.size());
     // Looked up while the spans still hold the exact names.
@@ -180,6 +183,20 @@ void fileDialog::showListing(FolderRead &read)
         fileList->setCurrentItem(placed);
     // The list holds the names now; the spans are done with.
     read.listing = FolderListing::CompactListing();
+}
+
+void fileDialog::leaveOutRemovals(FolderListing::CompactListing &listing)
+{
+    const QByteArrayList removed = BackgroundRemoval::namesIn(Handset::encodeFileName(listing.absolutePath));
+    if (removed.isEmpty())
+        return;
+    const auto leftOut = [&](const ZTextSpan &span) {
+        const QStringView name = QStringView(listing.names).mid(span.offset, span.length);
+        return std::any_of(removed.cbegin(), removed.cend(),
+                           [&](const QByteArray &gone) { return name == QLatin1String(gone); });
+    };
+    for (std::vector<ZTextSpan> *spans : {&listing.folders, &listing.files})
+        spans->erase(std::remove_if(spans->begin(), spans->end(), leftOut), spans->end());
 }
 
 void fileDialog::keepPlace(const QString &name, int row)

@@ -1,3 +1,4 @@
+#include "backgroundremoval.h"
 #include "earlyfolderread.h"
 #include "exitsignals.h"
 #include "filedialog.h"
@@ -37,6 +38,8 @@ int main(int argc, char **argv)
     // The program ends with 0 whatever the loop returns.
     app->exec();
     delete window;
+    // With the window gone, what a last paste replaced is removed before the end.
+    BackgroundRemoval::waitUntilIdle();
     delete app;
     return 0;
 }

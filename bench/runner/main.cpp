@@ -1,6 +1,7 @@
 // The runner's cost per entry, measured as the user feels it: from the menu
 // entry to the popup closed, against the same work in a plain shell run in
 // the same process tree. Prints each median and the ratio.
+#include "backgroundremoval.h"
 #include "filedialog.h"
 #include "zapplication.h"
 #include "zlistbox.h"
@@ -198,36 +199,48 @@ int main(int argc, char **argv)
     }
     printRatio("copy of a 10,000-file folder", median(ours), median(peer), "cp -a");
 
-    // The same folder pasted onto a copy of itself: every file replaced, each
-    // written under a temporary name and then swapped with its old one, which
-    // goes after, against cp -a onto an empty folder.
-    ours.clear();
-    peer.clear();
-    for (int run = 0; run <= Runs; ++run) {
-        QDir(target).removeRecursively();
-        QDir().mkpath(target);
-        shellMs("cp -a " + quoted(tree) + ' ' + quoted(target + QLatin1Char('/')), log);
-        ::sync();
-        const double ms = slotMs([&] {
-            window.listDir(root, fileDialog::ModeBrowse);
-            for (int row = 0; row < window.listBox()->count(); ++row) {
-                window.listBox()->setCurrentItem(row);
-                if (window.currentName() == QLatin1String("tree"))
-                    break;
+    // The same folder pasted onto a copy of itself: every file replaced,
+    // against cp -a onto an empty folder. Where an old folder holds nothing
+    // the copy lacks, it swaps names with its copy whole; where each holds a
+    // folder of its own, every file swaps with its old one. The popup closes
+    // once every name holds its new file; the old ones are removed after it,
+    // and the second figure runs until they are gone.
+    for (const bool ownFiles : {false, true}) {
+        ours.clear();
+        peer.clear();
+        std::vector<double> untilGone;
+        for (int run = 0; run <= Runs; ++run) {
+            QDir(target).removeRecursively();
+            QDir().mkpath(target);
+            shellMs("cp -a " + quoted(tree) + ' ' + quoted(target + QLatin1Char('/')), log);
+            for (int i = 0; ownFiles && i < CopyFolders; ++i)
+                makeFiles(QStringLiteral("%1/tree/folder-%2/own").arg(target).arg(i), 1, "o");
+            ::sync();
+            const double ms = slotMs([&] {
+                window.listDir(root, fileDialog::ModeBrowse);
+                for (int row = 0; row < window.listBox()->count(); ++row) {
+                    window.listBox()->setCurrentItem(row);
+                    if (window.currentName() == QLatin1String("tree"))
+                        break;
+                }
+                window.copy();
+                window.listDir(target, fileDialog::ModeCopyTarget);
+                window.copy_to();
+            });
+            const double gone = ms + slotMs([] { BackgroundRemoval::waitUntilIdle(); });
+            QDir(target).removeRecursively();
+            QDir().mkpath(target);
+            ::sync();
+            const double shell = shellMs("cp -a " + quoted(tree) + ' ' + quoted(target + QLatin1Char('/')), log);
+            if (run > 0) {
+                ours.push_back(ms);
+                untilGone.push_back(gone);
+                peer.push_back(shell);
             }
-            window.copy();
-            window.listDir(target, fileDialog::ModeCopyTarget);
-            window.copy_to();
-        });
-        QDir(target).removeRecursively();
-        QDir().mkpath(target);
-        ::sync();
-        const double shell = shellMs("cp -a " + quoted(tree) + ' ' + quoted(target + QLatin1Char('/')), log);
-        if (run > 0) {
-            ours.push_back(ms);
-            peer.push_back(shell);
         }
+        printRatio(ownFiles ? "replacing, each old folder with its own" : "replacing every file of 10,000", median(ours),
+                   median(peer), "cp -a onto empty");
+        printRatio("  until the old files are gone", median(untilGone), median(peer), "cp -a onto empty");
     }
-    printRatio("replacing every file of 10,000", median(ours), median(peer), "cp -a onto empty");
     return 0;
 }

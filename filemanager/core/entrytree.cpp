@@ -1,5 +1,7 @@
 #include "entrytree.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -100,6 +102,90 @@ void removeArrivedAt(const QByteArray &source, const QByteArray &target, const Q
         stayed->append(path);
 }
 
+// A folder's entries with whether each is a folder (a link is not), from one
+// reading; false when it can't be read whole.
+bool entryKinds(const QByteArray &folder, QHash<QByteArray, bool> *kinds)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return false;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            isFolder = ::lstat(join(folder, name).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        kinds->insert(name, isFolder);
+    }
+    const bool whole = errno == 0;
+    ::closedir(dir);
+    return whole;
+}
+
+// Whether merging the copy `from` into the folder `to` would leave nothing
+// of the old folder's own: each of its entries meets one of the copy's, and
+// each folder among them a folder that covers it in turn. The old entries'
+// paths under `to` go to seen.
+bool covers(const QByteArray &from, const QByteArray &to, const QByteArray &rel, QSet<QByteArray> *seen, int depth)
+{
+    QHash<QByteArray, bool> fresh;
+    QHash<QByteArray, bool> old;
+    if (depth > MaxDepth || !entryKinds(from, &fresh) || !entryKinds(to, &old))
+        return false;
+    for (auto it = old.cbegin(); it != old.cend(); ++it) {
+        const auto match = fresh.constFind(it.key());
+        if (match == fresh.cend())
+            return false;
+        const QByteArray path = rel.isEmpty() ? it.key() : rel + '/' + it.key();
+        seen->insert(path);
+        if (it.value() && (!match.value() || !covers(join(from, it.key()), join(to, it.key()), path, seen, depth + 1)))
+            return false;
+    }
+    return true;
+}
+
+// Puts back into `to` what was made in the old folder, now `from`, after it
+// was looked at and before the two swapped: nothing of a user's goes with the
+// old entries. What the copy brings a name of its own for goes as it would
+// have gone in a merge.
+void putBackStrays(const QByteArray &from, const QByteArray &to, const QByteArray &rel, const QSet<QByteArray> &seen,
+                   int depth)
+{
+    if (depth > MaxDepth)
+        return;
+    for (const QByteArray &name : names(rel.isEmpty() ? from : from + '/' + rel)) {
+        const QByteArray path = rel.isEmpty() ? name : rel + '/' + name;
+        struct stat st;
+        if (!seen.contains(path)) {
+            const QByteArray back = to + '/' + path;
+            if (::lstat(back.constData(), &st) != 0)
+                ::rename((from + '/' + path).constData(), back.constData());
+        } else if (::lstat((from + '/' + path).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            putBackStrays(from, to, path, seen, depth + 1);
+        }
+    }
+}
+
+// A copy's folder that covers the old one takes its place in one step, the
+// two swapping names, instead of one swap per file: the result is the merge's,
+// and the old folder is left whole in from's tree.
+bool swapWhole(const QByteArray &from, const QByteArray &to)
+{
+    QSet<QByteArray> seen;
+    if (!covers(from, to, QByteArray(), &seen, 0)
+        || ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0)
+        return false;
+    putBackStrays(from, to, QByteArray(), seen, 0);
+    return true;
+}
+
 }
 
 QByteArray join(const QByteArray &folder, const QByteArray &name)
@@ -178,6 +264,10 @@ void place(const QByteArray &from, const QByteArray &to, Leftovers leftovers, Fo
         return;
     }
     if (S_ISDIR(f.st_mode) && S_ISDIR(t.st_mode)) {
+        if (leftovers == Leftovers::Remove && attributes == FolderAttributes::Copy && swapWhole(from, to)) {
+            placed->replaced << to;
+            return;
+        }
         for (const QByteArray &name : names(from))
             place(join(from, name), join(to, name), leftovers, attributes, backupFor, placed);
         if (attributes == FolderAttributes::Copy) {
@@ -196,13 +286,13 @@ void place(const QByteArray &from, const QByteArray &to, Leftovers leftovers, Fo
         return;
     }
     // A copy's entry and the old one swap names in one step where the file
-    // system can: the old one is then among the leftovers and goes with
-    // them. Unlike a rename over it, the swap makes no file system write the
-    // new file out at once, and it takes a folder's place of a link as well.
+    // system can: the old one then stands where the new one was, in the
+    // copy's tree, which the caller removes once everything is placed.
+    // Unlike a rename over it, the swap makes no file system write the new
+    // file out at once, and it takes a folder's place of a link as well.
     if (leftovers == Leftovers::Remove
         && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
         placed->replaced << to;
-        remove(from);
         return;
     }
     if (!S_ISDIR(f.st_mode)) {

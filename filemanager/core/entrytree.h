@@ -47,8 +47,10 @@ enum class FolderAttributes { Copy, Leave };
 // entry by entry when both are folders. backupFor(path) names a free place
 // beside path (noted where a stopped paste is put right) for an old entry
 // that must step aside, a link where a folder comes. What can't be placed
-// is removed or kept where it is, as leftovers says; a copy gives a merged
-// folder the mode and times of the one merged into it (attributes). Both must lie on one file system.
+// is removed or kept where it is, as leftovers says; with Remove, an old
+// entry that swapped names with its new one is left in from's tree, for the
+// caller to remove with it. A copy gives a merged folder the mode and times
+// of the one merged into it (attributes). Both must lie on one file system.
 void place(const QByteArray &from, const QByteArray &to, Leftovers leftovers, FolderAttributes attributes,
            const std::function<QByteArray(const QByteArray &)> &backupFor, Placed *placed);
 

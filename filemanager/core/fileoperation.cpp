@@ -1,5 +1,6 @@
 #include "fileoperation.h"
 
+#include "backgroundremoval.h"
 #include "pasterecord.h"
 #include "shellcommands.h"
 #include "transferplan.h"
@@ -75,6 +76,10 @@ QList<CommandRunner::Step> FileOperation::steps(const QList<Shown> &shown, const
             if (!*plan)
                 return waitStatus;
             const TransferPlan::Report report = (*plan)->complete(waitStatus);
+            // The note stays held until the old entries are gone: a program
+            // stopped before then leaves them to the next start.
+            if (!report.discard.isEmpty())
+                BackgroundRemoval::removeLater(report.discard, record);
             *log += lines(texts.removed, report.removed) + lines(texts.kept, report.kept)
                 + lines(texts.replaced, report.replaced) + lines(texts.stayed, report.stayed)
                 + lines(texts.missing, report.missing);

@@ -156,12 +156,14 @@ TransferPlan::Report TransferPlan::complete(int waitStatus)
     std::sort(report.missing.begin(), report.missing.end());
     if (!report.missing.isEmpty())
         report.failed = true;
-    if (!placed.kept.isEmpty() || !placed.missed.isEmpty() || exists(m_temporary) || !exists(m_destination)) {
+    if (!placed.kept.isEmpty() || !placed.missed.isEmpty() || !exists(m_destination)) {
         EntryTree::remove(m_temporary);
         report.failed = true;
         report.kept = placed.kept;
         report.replaced = placed.replaced;
         report.removed = placed.missed;
+    } else if (exists(m_temporary)) {
+        report.discard = m_temporary;
     }
     if (m_kind == Kind::Move) {
         // The source gives up entries only to a copy that is whole.

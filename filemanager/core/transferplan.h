@@ -43,6 +43,9 @@ public:
         QByteArrayList replaced;   // old entries replaced whole (inside a merge: named when it failed)
         QByteArrayList stayed;     // entries left in a moved source: new, changed, or not placed
         QByteArrayList missing;    // entries of a whole copy not found under their names once placed
+        // The copy's temporary tree once everything of it is in place: it
+        // holds only old entries now, to be removed by the caller.
+        QByteArray discard;
     };
     // After the command ended with waitStatus (0 when there was none): puts a
     // whole copy in place, or takes a half-made one away; for a move between

@@ -6,6 +6,8 @@
 // whose name isn't UTF-8 is in it too: its key spells each byte of such a name
 // from 0x80 up as "\xHH" (see keyOf), other names are keys as they are.
 
+#include "backgroundremoval.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -110,9 +112,11 @@ inline void snapshotInto(Snapshot &entries, const QByteArray &folder, const QStr
     }
 }
 
-// Every entry under folder but those whose relative path is in skip.
+// Every entry under folder but those whose relative path is in skip, once
+// the old entries a paste left to go after its popup have gone.
 inline Snapshot snapshot(const QString &folder, const QStringList &skip = {})
 {
+    BackgroundRemoval::waitUntilIdle();
     Snapshot entries;
     snapshotInto(entries, QFile::encodeName(folder), QString(), skip);
     return entries;

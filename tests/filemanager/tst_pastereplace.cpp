@@ -6,6 +6,7 @@
 #include "fileops_fixture.h"
 #include "pastecases.h"
 
+#include "backgroundremoval.h"
 #include "fatcard.h"
 #include "pasterecord.h"
 #include "tmpfsmount.h"
@@ -15,10 +16,12 @@
 #include <QTimer>
 
 #include <csignal>
+#include <future>
 #include <memory>
 
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace FileOps;
 using namespace TestSupport;
@@ -52,6 +55,36 @@ bool copyUnderWay(const QString &folder)
     return !QDir(folder).entryList({".fmpaste-*"}, QDir::AllEntries | QDir::Hidden | QDir::System).isEmpty();
 }
 
+// Holds the removal of old entries while it is closed: the thread stops at
+// a removal handed over first, whose note it can't let go of before then.
+class RemovalGate {
+public:
+    RemovalGate()
+    {
+        std::shared_future<void> opened = m_open.get_future().share();
+        BackgroundRemoval::removeLater(QByteArray(), std::shared_ptr<void>(nullptr, [opened](void *) { opened.wait(); }));
+    }
+    ~RemovalGate() { open(); }
+    void open()
+    {
+        if (!m_opened)
+            m_open.set_value();
+        m_opened = true;
+    }
+
+private:
+    std::promise<void> m_open;
+    bool m_opened = false;
+};
+
+QStringList rowNames(fileDialog *window)
+{
+    QStringList names;
+    for (int row = 0; row < window->listBox()->count(); ++row)
+        names << window->listBox()->rowText(row, window->nameColumnIndex());
+    return names;
+}
+
 // Marks the entries for copy or move, walks to the destination and pastes,
 // answering the question with answer.
 bool pasteWithKeys(fileDialog *w, const QString &from, const QStringList &names, bool moving, const QString &to)
@@ -83,11 +116,16 @@ private slots:
     void fullMediumMidPaste();
     void mergeReplacesInnerLinkAsLink_data();
     void mergeReplacesInnerLinkAsLink();
+    void mergeWithNothingOfItsOwn_data();
+    void mergeWithNothingOfItsOwn();
     void moveOntoFolderMerges();
     void moveAcrossMountsLeavesWhatChanged();
     void killedPaste_data();
     void killedPaste();
+    void killedWhileOldEntriesGo();
     void recoveryTouchesOnlyWhatANoteNames();
+    void oldEntriesGoAfterThePopup_data();
+    void oldEntriesGoAfterThePopup();
     void fatCard_data();
     void fatCard();
     void cardPulledMidMove();
@@ -306,6 +344,50 @@ void TestPasteReplace::mergeReplacesInnerLinkAsLink()
     QVERIFY2(documents.opened.isEmpty(), readFile(deathDlg::execLogPath()).constData());
 }
 
+void TestPasteReplace::mergeWithNothingOfItsOwn_data()
+{
+    QTest::addColumn<QStringList>("old");
+    // The source's tree: sub/, sub/a, b, and ln, a link to a file outside.
+    QTest::newRow("every-entry-brought") << QStringList{"d:tree/sub", "f:tree/sub/a", "f:tree/b", "f:tree/ln"};
+    QTest::newRow("fewer-entries") << QStringList{"d:tree/sub", "f:tree/b"};
+    QTest::newRow("link-where-a-folder-comes") << QStringList{"l:tree/sub=../../../outside/odir", "f:tree/b"};
+    QTest::newRow("own-entry-deep-inside") << QStringList{"d:tree/sub", "f:tree/sub/own", "f:tree/b"};
+    QTest::newRow("folder-where-a-file-comes") << QStringList{"d:tree/sub", "d:tree/b"};
+}
+
+// Whether the old folder keeps entries of its own or not, the copy merged
+// onto it ends the same: every entry it brings replaces the old one whole,
+// an old link as a link, the folder takes the copy's mode and times, and
+// only an old entry the copy has no name for (or a folder where a file comes)
+// stays.
+void TestPasteReplace::mergeWithNothingOfItsOwn()
+{
+    QFETCH(QStringList, old);
+    QVERIFY(FmTest::makeTree(m_dst, old));
+    QVERIFY(QFile::setPermissions(m_src + "/tree", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    Snapshot expected = rootState();
+    const bool whole = !old.contains("d:tree/b");
+    if (old.contains("l:tree/sub=../../../outside/odir"))
+        removeEntry(expected, "work/dst/tree/sub");
+    for (const char *rel : {"tree/sub/a", "tree/b", "tree/ln"}) {
+        if (!whole && QByteArray(rel) == "tree/b")
+            continue;
+        removeEntry(expected, QString("work/dst/") + rel);
+        copyEntry(expected, QString("work/src/") + rel, QString("work/dst/") + rel);
+    }
+    expected["work/dst/tree/sub/"] = expected["work/src/tree/sub/"];
+    expected["work/dst/tree/"] = expected["work/src/tree/"];
+
+    DocumentCatcher documents;
+    ModalAnswer yes(pressLeft());
+    QVERIFY(pasteWithKeys(m_window.get(), m_src, {"tree"}, false, m_dst));
+    QVERIFY(yes.wasAnswered());
+    const Snapshot after = rootState();
+    QVERIFY2(after == expected, qPrintable(describeDifference(after, expected)));
+    QCOMPARE(QFileInfo(m_dst + "/tree").lastModified(), QFileInfo(m_src + "/tree").lastModified());
+    QCOMPARE(documents.opened.isEmpty(), whole);
+}
+
 // Within one mount: each entry is moved in, an old file under the same name
 // replaced, and the source folder goes once it is empty.
 void TestPasteReplace::moveOntoFolderMerges()
@@ -423,6 +505,38 @@ void TestPasteReplace::killedPaste()
              log.constData());
 }
 
+// Killed after its popup closed, while the old entry still waits to be
+// removed: the new one keeps the name, and the next start removes the old
+// one, which the paste's note still names.
+void TestPasteReplace::killedWhileOldEntriesGo()
+{
+    prepareReplaced("file", m_dst);
+    slowCp(QByteArray(), "sleep 0.3");
+    m_window.reset();
+    Snapshot expected = rootState();
+    removeEntry(expected, "work/dst/file");
+    copyEntry(expected, "work/src/file", "work/dst/file");
+
+    QProcess child;
+    startThisProgramAgain(child, {"TST_PASTE_CHILD=copy " + m_dst + " hold", "TST_PASTE_FOLDER=" + work(),
+                                  "TST_PASTE_SOURCE=" + m_src});
+    QVERIFY(waitFor([&] { return child.state() == QProcess::NotRunning
+                                 || readFile(m_dst + "/file") == readFile(m_src + "/file"); }, 20000));
+    QCOMPARE(child.state(), QProcess::Running);
+    const QStringList waiting = QDir(m_dst).entryList({".fmpaste-*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(readFile(m_dst + "/" + waiting[0]), QByteArray("the old file\n"));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished(5000));
+
+    QVERIFY(openWindow(work()));
+    const Snapshot after = rootState();
+    QVERIFY2(after == expected, qPrintable(describeDifference(after, expected)));
+    const QByteArray log = readFile(deathDlg::execLogPath());
+    QVERIFY2(log.contains("FT_LOG_RECOVERED_REMOVED" + QFile::encodeName(m_dst + "/" + waiting[0]) + "\n"),
+             log.constData());
+}
+
 // A note a running paste holds is left alone; of a note no one holds only
 // the names it gives are touched, not a user's entry that merely looks alike.
 void TestPasteReplace::recoveryTouchesOnlyWhatANoteNames()
@@ -462,6 +576,88 @@ void TestPasteReplace::recoveryTouchesOnlyWhatANoteNames()
     QCOMPARE(QDir(notes).entryList(QDir::Files).size(), 1);
     running.reset();
     QCOMPARE(QDir(notes).entryList(QDir::Files).size(), 0);
+}
+
+void TestPasteReplace::oldEntriesGoAfterThePopup_data()
+{
+    QTest::addColumn<bool>("cancelNext");
+    QTest::newRow("next-operation-waits") << false;
+    QTest::newRow("next-operation-cancelled-while-waiting") << true;
+}
+
+// The popup of a replacing copy closes once every name holds its new entry;
+// the old ones go after it. Until they have gone the listing leaves them
+// out, no start of the program takes them for a stopped paste's, and the
+// next operation waits for them (or, cancelled meanwhile, runs nothing).
+void TestPasteReplace::oldEntriesGoAfterThePopup()
+{
+    QFETCH(bool, cancelNext);
+    QVERIFY(FmTest::makeTree(m_dst, {"d:tree/sub"}));
+    QVERIFY(writeFile(m_dst + "/tree/sub/a", "old a\n"));
+    QVERIFY(writeFile(m_dst + "/tree/b", "old b\n"));
+    QVERIFY(writeFile(m_dst + "/other", "to delete\n"));
+    // The gate closes while the copy's command runs, before the old
+    // entries are handed over.
+    slowCp(QByteArray(), "sleep 0.3");
+    std::unique_ptr<RemovalGate> gate;
+    QTimer arm;
+    connect(&arm, &QTimer::timeout, this, [&] {
+        auto *runner = qobject_cast<deathDlg *>(ZPopup::activeModal());
+        if (!gate && runner && runner->isRunning())
+            gate = std::make_unique<RemovalGate>();
+    });
+    arm.start(20);
+    DocumentCatcher documents;
+    ModalAnswer yes(pressLeft());
+    QVERIFY(pasteWithKeys(m_window.get(), m_src, {"tree"}, false, m_dst));
+    QVERIFY(yes.wasAnswered());
+    arm.stop();
+    QVERIFY(gate);
+    QCOMPARE(readFile(m_dst + "/tree/sub/a"), QByteArray("new a\n"));
+    QCOMPARE(readFile(m_dst + "/tree/b"), readFile(m_src + "/tree/b"));
+    QVERIFY(QFileInfo(m_dst + "/tree/ln").isSymLink());
+    const QStringList waiting = QDir(m_dst).entryList({".fmpaste-*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(readFile(m_dst + "/" + waiting[0] + "/sub/a"), QByteArray("old a\n"));
+    QCOMPARE(readFile(m_dst + "/" + waiting[0] + "/b"), QByteArray("old b\n"));
+    QCOMPARE(rowNames(m_window.get()), QStringList({"..", "tree", "other"}));
+    m_window->listDir(m_dst, fileDialog::ModeBrowse);
+    QCOMPARE(rowNames(m_window.get()), QStringList({"..", "tree", "other"}));
+
+    const QStringList notes = QDir(PasteRecord::folder()).entryList({"*.paste"}, QDir::Files);
+    QCOMPARE(notes.size(), 1);
+    const PasteRecord::Recovered recovered = PasteRecord::recoverStopped();
+    QVERIFY(recovered.removed.isEmpty() && recovered.restored.isEmpty() && recovered.replaced.isEmpty());
+    QVERIFY(QFileInfo::exists(m_dst + "/" + waiting[0]));
+
+    // Delete "other" while the old entries still wait; the gate opens a
+    // moment later, or Cancel is pressed in the waiting popup.
+    QVERIFY(goToRow(m_window.get(), "other"));
+    ModalAnswer sure(pressLeft());
+    bool pressed = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *runner = qobject_cast<deathDlg *>(ZPopup::activeModal());
+        if (pressed || !runner)
+            return;
+        pressed = true;
+        if (cancelNext)
+            pressKey(runner, Qt::Key_F2);
+        QTimer::singleShot(200, &watch, [&] { gate->open(); });
+    });
+    watch.start(20);
+    QVERIFY(chooseMenu(m_window.get(), {"FT_MANAGE", "FT_DELETE"}));
+    QVERIFY(sure.wasAnswered());
+    QVERIFY(pressed);
+    QCOMPARE(QFileInfo::exists(m_dst + "/other"), cancelNext);
+    if (!cancelNext)
+        QVERIFY(!QFileInfo::exists(m_dst + "/" + waiting[0]));
+    QVERIFY2(documents.opened.isEmpty(), readFile(deathDlg::execLogPath()).constData());
+
+    gate->open();
+    BackgroundRemoval::waitUntilIdle();
+    QVERIFY(!QFileInfo::exists(m_dst + "/" + waiting[0]));
+    QVERIFY(QDir(PasteRecord::folder()).entryList({"*.paste"}, QDir::Files).isEmpty());
 }
 
 void TestPasteReplace::fatCard_data()
@@ -583,9 +779,21 @@ static int pasteChild()
     const QString work = qEnvironmentVariable("TST_PASTE_FOLDER");
     std::unique_ptr<fileDialog> window = FmTest::startWindow(QString::fromUtf8(qgetenv("EZX_ROOT")) + "/programs", {work});
     window->show();
+    // "hold": the old entries wait after the popup until the child is killed.
+    std::unique_ptr<RemovalGate> gate;
+    QTimer arm;
+    QObject::connect(&arm, &QTimer::timeout, [&] {
+        auto *runner = qobject_cast<deathDlg *>(ZPopup::activeModal());
+        if (!gate && runner && runner->isRunning())
+            gate = std::make_unique<RemovalGate>();
+    });
+    if (what.value(2) == "hold")
+        arm.start(20);
     ModalAnswer yes(pressLeft());
     pasteWithKeys(window.get(), qEnvironmentVariable("TST_PASTE_SOURCE"), {"file"}, what.value(0) == "move",
                   what.value(1));
+    while (gate)
+        ::pause();
     return 1;
 }
 
