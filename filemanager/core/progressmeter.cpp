@@ -1,5 +1,6 @@
 #include "progressmeter.h"
 
+#include "backgroundremoval.h"
 #include "pasterecord.h"
 
 #include <QFile>
@@ -210,14 +211,17 @@ struct ProgressMeter::Counter {
         return false;
     }
 
-    // The temporary names in the destination folder now.
+    // The temporary names in the destination folder now, but those that
+    // hold an earlier entry's old ones, on their way out.
     QByteArrayList temporaries() const
     {
         QByteArrayList found;
         const QByteArray prefix = PasteRecord::namePrefix();
+        const QByteArrayList going = BackgroundRemoval::namesIn(folder);
         if (DIR *dir = ::opendir(folder.constData())) {
             while (const dirent *entry = ::readdir(dir)) {
-                if (std::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) == 0)
+                if (std::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) == 0
+                    && !going.contains(QByteArray(entry->d_name)))
                     found << (folder.endsWith('/') ? folder : folder + '/') + entry->d_name;
             }
             ::closedir(dir);
