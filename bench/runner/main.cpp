@@ -170,6 +170,18 @@ int main(int argc, char **argv)
     for (int i = 0; i < CopyFolders; ++i)
         makeFiles(QStringLiteral("%1/folder-%2").arg(tree).arg(i), CopyFilesPerFolder, QByteArray(4096, 'c'));
     const QString target = root + QLatin1String("/target");
+    // As a user pastes it: the tree's row, Copy, the target, Copy here.
+    const auto pasteTree = [&] {
+        window.listDir(root, fileDialog::ModeBrowse);
+        for (int row = 0; row < window.listBox()->count(); ++row) {
+            window.listBox()->setCurrentItem(row);
+            if (window.currentName() == QLatin1String("tree"))
+                break;
+        }
+        window.copy();
+        window.listDir(target, fileDialog::ModeCopyTarget);
+        window.copy_to();
+    };
     ours.clear();
     peer.clear();
     for (int run = 0; run <= Runs; ++run) {
@@ -177,17 +189,7 @@ int main(int argc, char **argv)
         QDir().mkpath(target);
         ::sync();
         window.listDir(root, fileDialog::ModeBrowse);
-        const double ms = slotMs([&] {
-            window.listDir(root, fileDialog::ModeBrowse);
-            for (int row = 0; row < window.listBox()->count(); ++row) {
-                window.listBox()->setCurrentItem(row);
-                if (window.currentName() == QLatin1String("tree"))
-                    break;
-            }
-            window.copy();
-            window.listDir(target, fileDialog::ModeCopyTarget);
-            window.copy_to();
-        });
+        const double ms = slotMs(pasteTree);
         QDir(target).removeRecursively();
         QDir().mkpath(target);
         ::sync();
@@ -216,17 +218,7 @@ int main(int argc, char **argv)
             for (int i = 0; ownFiles && i < CopyFolders; ++i)
                 makeFiles(QStringLiteral("%1/tree/folder-%2/own").arg(target).arg(i), 1, "o");
             ::sync();
-            const double ms = slotMs([&] {
-                window.listDir(root, fileDialog::ModeBrowse);
-                for (int row = 0; row < window.listBox()->count(); ++row) {
-                    window.listBox()->setCurrentItem(row);
-                    if (window.currentName() == QLatin1String("tree"))
-                        break;
-                }
-                window.copy();
-                window.listDir(target, fileDialog::ModeCopyTarget);
-                window.copy_to();
-            });
+            const double ms = slotMs(pasteTree);
             const double gone = ms + slotMs([] { BackgroundRemoval::waitUntilIdle(); });
             QDir(target).removeRecursively();
             QDir().mkpath(target);

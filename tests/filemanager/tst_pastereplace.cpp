@@ -77,6 +77,17 @@ private:
     bool m_opened = false;
 };
 
+// Closes *gate once a please-wait popup's command runs, looking every 20 ms.
+void closeGateWhileCommandRuns(QTimer *arm, std::unique_ptr<RemovalGate> *gate)
+{
+    QObject::connect(arm, &QTimer::timeout, [arm, gate] {
+        auto *runner = qobject_cast<deathDlg *>(ZPopup::activeModal());
+        if (!*gate && runner && runner->isRunning())
+            *gate = std::make_unique<RemovalGate>();
+    });
+    arm->start(20);
+}
+
 QStringList rowNames(fileDialog *window)
 {
     QStringList names;
@@ -601,12 +612,7 @@ void TestPasteReplace::oldEntriesGoAfterThePopup()
     slowCp(QByteArray(), "sleep 0.3");
     std::unique_ptr<RemovalGate> gate;
     QTimer arm;
-    connect(&arm, &QTimer::timeout, this, [&] {
-        auto *runner = qobject_cast<deathDlg *>(ZPopup::activeModal());
-        if (!gate && runner && runner->isRunning())
-            gate = std::make_unique<RemovalGate>();
-    });
-    arm.start(20);
+    closeGateWhileCommandRuns(&arm, &gate);
     DocumentCatcher documents;
     ModalAnswer yes(pressLeft());
     QVERIFY(pasteWithKeys(m_window.get(), m_src, {"tree"}, false, m_dst));
@@ -782,13 +788,8 @@ static int pasteChild()
     // "hold": the old entries wait after the popup until the child is killed.
     std::unique_ptr<RemovalGate> gate;
     QTimer arm;
-    QObject::connect(&arm, &QTimer::timeout, [&] {
-        auto *runner = qobject_cast<deathDlg *>(ZPopup::activeModal());
-        if (!gate && runner && runner->isRunning())
-            gate = std::make_unique<RemovalGate>();
-    });
     if (what.value(2) == "hold")
-        arm.start(20);
+        closeGateWhileCommandRuns(&arm, &gate);
     ModalAnswer yes(pressLeft());
     pasteWithKeys(window.get(), qEnvironmentVariable("TST_PASTE_SOURCE"), {"file"}, what.value(0) == "move",
                   what.value(1));
