@@ -1,5 +1,6 @@
 #include "pastechecks.h"
 
+#include "backgroundremoval.h"
 #include "filenamebytes.h"
 #include "mediumtraits.h"
 #include "shellcommands.h"
@@ -17,6 +18,9 @@
 #include <unistd.h>
 
 namespace {
+
+// How often the checks look again whether a paste before has removed its old entries.
+const useconds_t RemovalPollUs = 10000;
 
 QByteArray joined(const QByteArray &folder, const QByteArray &name)
 {
@@ -212,6 +216,15 @@ PasteChecks::Verdict PasteChecks::check(Kind kind, const QString &sourceFolder, 
     if (renames)
         return verdict;
 
+    // The old entries of a paste before may still be on their way out: the
+    // room they take is free once they are gone, which the paste waits for.
+    while (!BackgroundRemoval::isIdle()) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            verdict.cancelled = true;
+            return verdict;
+        }
+        ::usleep(RemovalPollUs);
+    }
     struct statvfs fs {};
     qint64 unit = 1;
     if (::statvfs(canonicalTarget.constData(), &fs) == 0) {

@@ -137,6 +137,7 @@ private slots:
     void recoveryTouchesOnlyWhatANoteNames();
     void oldEntriesGoAfterThePopup_data();
     void oldEntriesGoAfterThePopup();
+    void roomOfOldEntriesCountsOnceGone();
     void fatCard_data();
     void fatCard();
     void cardPulledMidMove();
@@ -664,6 +665,40 @@ void TestPasteReplace::oldEntriesGoAfterThePopup()
     BackgroundRemoval::waitUntilIdle();
     QVERIFY(!QFileInfo::exists(m_dst + "/" + waiting[0]));
     QVERIFY(QDir(PasteRecord::folder()).entryList({"*.paste"}, QDir::Files).isEmpty());
+}
+
+// The room the old entries of a paste before take is counted free once they
+// are gone: the next paste's checks wait for them rather than refuse it.
+void TestPasteReplace::roomOfOldEntriesCountsOnceGone()
+{
+    const QString card = work() + "/card";
+    QVERIFY(QDir().mkpath(card));
+    TmpfsMount medium(card, "size=8m");
+    if (!medium.isMounted())
+        QSKIP(qPrintable("no tmpfs: " + medium.error()));
+    QVERIFY(writeFile(card + "/a", QByteArray(3 << 20, 'o')));
+    QVERIFY(writeFile(m_src + "/a", QByteArray(3 << 20, 'n')));
+    QVERIFY(writeFile(m_src + "/b", QByteArray(4 << 20, 'b')));
+
+    // The old "a" is held on its way out: the card has 2 MB free, not 5.
+    slowCp(QByteArray(), "sleep 0.3");
+    std::unique_ptr<RemovalGate> gate;
+    QTimer arm;
+    closeGateWhileCommandRuns(&arm, &gate);
+    DocumentCatcher documents;
+    ModalAnswer replace(pressLeft());
+    QVERIFY(pasteWithKeys(m_window.get(), m_src, {"a"}, false, card));
+    QVERIFY(replace.wasAnswered());
+    arm.stop();
+    QVERIFY(gate);
+    QCOMPARE(readFile(card + "/a"), QByteArray(3 << 20, 'n'));
+
+    QTimer::singleShot(100, &arm, [&] { gate->open(); });
+    ModalAnswer copy(pressLeft());
+    QVERIFY(pasteWithKeys(m_window.get(), m_src, {"b"}, false, card));
+    QVERIFY2(copy.seenText().startsWith("FT_CONFIRM_COPY"), qPrintable(copy.seenText()));
+    QCOMPARE(readFile(card + "/b"), QByteArray(4 << 20, 'b'));
+    QVERIFY2(documents.opened.isEmpty(), readFile(deathDlg::execLogPath()).constData());
 }
 
 void TestPasteReplace::fatCard_data()
