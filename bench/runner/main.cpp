@@ -182,6 +182,13 @@ int main(int argc, char **argv)
         window.listDir(target, fileDialog::ModeCopyTarget);
         window.copy_to();
     };
+    // The peer: cp -a of the tree onto an empty folder, written out first.
+    const auto peerCopyMs = [&] {
+        QDir(target).removeRecursively();
+        QDir().mkpath(target);
+        ::sync();
+        return shellMs("cp -a " + quoted(tree) + ' ' + quoted(target + QLatin1Char('/')), log);
+    };
     ours.clear();
     peer.clear();
     for (int run = 0; run <= Runs; ++run) {
@@ -190,10 +197,7 @@ int main(int argc, char **argv)
         ::sync();
         window.listDir(root, fileDialog::ModeBrowse);
         const double ms = slotMs(pasteTree);
-        QDir(target).removeRecursively();
-        QDir().mkpath(target);
-        ::sync();
-        const double shell = shellMs("cp -a " + quoted(tree) + ' ' + quoted(target + QLatin1Char('/')), log);
+        const double shell = peerCopyMs();
         if (run > 0) {
             ours.push_back(ms);
             peer.push_back(shell);
@@ -220,10 +224,7 @@ int main(int argc, char **argv)
             ::sync();
             const double ms = slotMs(pasteTree);
             const double gone = ms + slotMs([] { BackgroundRemoval::waitUntilIdle(); });
-            QDir(target).removeRecursively();
-            QDir().mkpath(target);
-            ::sync();
-            const double shell = shellMs("cp -a " + quoted(tree) + ' ' + quoted(target + QLatin1Char('/')), log);
+            const double shell = peerCopyMs();
             if (run > 0) {
                 ours.push_back(ms);
                 untilGone.push_back(gone);
